@@ -1,0 +1,5 @@
+#include "QuarvelAudioProcessor.h"
+
+void QuarvelAudioProcessor::timerCallback()
+{
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ParameterIDs.h"
+
+class PresetStore;
+
+/** The plug-in: parameters, signal chain, meters, A/B slots, host state and presets. */
+class QuarvelAudioProcessor : public juce::AudioProcessor,
+                              public juce::ChangeBroadcaster,
+                              public juce::Timer,
+                              public juce::AsyncUpdater,
+                              public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    QuarvelAudioProcessor();
+    ~QuarvelAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "QUARVEL"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Asks for one change message to listeners; callable from any thread, folds repeats. */
+    void requestUiRefresh();
+
+    /** Called by the preset store after it applied a preset file. */
+    void handlePresetLoaded (const juce::String& presetKey);
+
+    //==============================================================================
+    // Members, in construction order.
+    juce::AudioProcessorValueTreeState parameterState;
+    juce::SpinLock slotStateLock;
+    std::array<std::atomic<float>*, numRawParams> rawParameterValues {};
+
+    // Meters and host activity: written by audio and the timer, read by the editor.
+    std::atomic<float> inputMeterValue { 0.0f }, outputMeterValue { 0.0f };
+    std::atomic<float> inputPeakState { 0.0f }, outputPeakState { 0.0f };
+    std::atomic<double> lastProcessTime { 0.0 }, lastMeterDecayTime { 0.0 };
+
+    // A/B slots.
+    juce::MemoryBlock stateBlob[2];
+    std::atomic<bool> isStateA { true };
+    bool slotsInitialised = false;
+    std::atomic<bool> applyingState { false };
+    juce::SpinLock slotNameLock;
+    juce::String presetName[2] { "Factory/Default", "Factory/Default" };
+    std::atomic<bool> dirty[2] {};
+    std::atomic<float> baseline[2][ParamIDs::numSlotParameters] {};
+    std::atomic<bool> hasBaseline[2] {};
+    juce::String listenedParameterIds[ParamIDs::numSlotParameters];
+    juce::RangedAudioParameter* listenedParameters[ParamIDs::numSlotParameters] {};
+    std::atomic<juce::uint32> dirtySuppressUntilMs { 0 };
+    std::atomic<bool> uiShortcutsEnabled { true };
+    std::atomic<bool> uiRefreshPending { false };
+    std::atomic<bool> suspendDirtyTracking { false };
+
+    // Signal chain.
+    std::unique_ptr<PresetStore> presetStore;
+
+    std::atomic<bool> hostActive { false };
+    int preparedBlockSize = 0;
+
+    //==============================================================================
+    // A/B slots (slot arguments are clamped: < 0 -> A, > 1 -> B).
+    void captureStateBlob (juce::MemoryBlock& out);
+    bool applyStateBlob (const juce::MemoryBlock& blob);
+    bool isValidStateBlob (const juce::MemoryBlock& blob) const;
+    /** Return whether the switch happened (a refused switch leaves the other slot live). */
+    bool switchToSlotA();
+    bool switchToSlotB();
+    bool copySlot (int from, int to);
+    bool resetSlotToDefaults (int slot);
+    bool storeBlobInSlot (int slot, const juce::MemoryBlock& blob);
+    void setSlotMeta (int slot, const juce::String& name, bool isDirty, bool slotHasBaseline,
+                      const std::vector<float>& values);
+    bool getSlotStateBlob (int slot, juce::MemoryBlock& out);
+    bool getSlotStateTree (int slot, juce::ValueTree& out);
+    void captureSlotBaseline (int slot);
+    void updateSlotDirty (int slot);
+    void setSlotPresetName (int slot, const juce::String& name);
+    void getSlotPresetNames (juce::String& a, juce::String& b) const;
+    void setSlotPresetNames (const juce::String& a, const juce::String& b);
+
+    //==============================================================================
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+private:
+    /** First prepare only: empty slots take the live settings. */
+    void fillEmptySlotsOnFirstPrepare();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvelAudioProcessor)
+};

@@ -1,0 +1,40 @@
+// One main for every test binary: a fresh HOME per test process, JUCE's GUI side initialised,
+// and X errors ignored so tests can open windows under Xvfb with no window manager.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+std::string useFreshHome()
+{
+    std::string tmpl = "/tmp/quarvel-test-home-XXXXXX";
+    if (mkdtemp (tmpl.data()) == nullptr)
+        return {};
+    setenv ("HOME", tmpl.c_str(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+    return tmpl;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = useFreshHome();
+    XInitThreads();
+    XSetErrorHandler (ignoreXErrors);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+    if (! home.empty() && std::getenv ("QUARVEL_KEEP_TEST_HOME") == nullptr)
+        juce::File (home).deleteRecursively();
+    return result;
+}
