@@ -10,13 +10,13 @@ jobs="${QUARVEL_JOBS:-$(nproc)}"
 ctest_run() { xvfb-run -a ctest --test-dir "$1" -j"$jobs" --timeout 600 --output-on-failure "${@:2}"; }
 
 echo "== Address and undefined-behaviour sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_SANITIZE=address,undefined
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUARVEL_SANITIZE=address,undefined
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_run build-asan
 
 if [ -f tests/concurrency/CMakeLists.txt ]; then
     echo "== Thread sanitizer"
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_SANITIZE=thread
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUARVEL_SANITIZE=thread
     cmake --build build-tsan --target QuarvelConcurrencyTests -j"$jobs"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest_run build-tsan -L concurrency
 fi
