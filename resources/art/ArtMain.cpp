@@ -57,7 +57,36 @@ bool matches (const juce::Image& drawn, const juce::Image& stored, juce::String&
     return true;
 }
 
-juce::Image composite (const std::vector<std::pair<juce::String, juce::Image>>& images)
+// The controls the editor draws itself, roughly, so the preview reads like the finished window.
+void drawMockControls (juce::Graphics& g, const ArtFonts& fonts)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    struct Button { juce::Rectangle<float> r; const char* text; };
+    for (auto b : { Button { { 136, 15, 32, 34 }, "<" }, Button { { 168, 15, 176, 34 }, "Default" }, Button { { 344, 15, 32, 34 }, ">" },
+                    Button { { 382, 15, 34, 34 }, "A" }, Button { { 422, 15, 34, 34 }, "B" }, Button { { 462, 15, 34, 34 }, "+" } })
+    {
+        g.setColour (juce::Colour (0xff383838));
+        g.fillRoundedRectangle (b.r, 12.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (fonts.medium (18.0f));
+        g.drawText (b.text, b.r, juce::Justification::centred, false);
+    }
+    struct Fader { float x; const char* label; float value; };
+    for (auto f : { Fader { 38, "IN", 0.5f }, Fader { 414, "OUT", 0.7f } })
+    {
+        g.setColour (juce::Colour (0xff2d2d2d));
+        g.fillRoundedRectangle (f.x + 26, 176, 8, 176, 3.0f);
+        g.setColour (juce::Colours::white);
+        g.fillRoundedRectangle (f.x + 26, 176 + 176 * 0.6f, 8, 176 * 0.4f, 3.0f);
+        const float cy = 176 + 176 - f.value * 176;
+        g.fillEllipse (f.x + 30 - 12, cy - 12, 24, 24);
+        g.setFont (fonts.medium (18.0f));
+        g.drawText (f.label, juce::Rectangle<float> (f.x, 352, 60, 60), juce::Justification::centred, false);
+    }
+}
+
+juce::Image composite (const std::vector<std::pair<juce::String, juce::Image>>& images, const ArtFonts& fonts)
 {
     auto find = [&] (const juce::String& name)
     {
@@ -73,6 +102,7 @@ juce::Image composite (const std::vector<std::pair<juce::String, juce::Image>>& 
     for (auto [x, y, turn] : { std::tuple { 150, 112, -0.6f }, std::tuple { 277, 112, 0.3f }, std::tuple { 215, 192, 0.0f } })
         g.drawImageTransformed (pointer, juce::AffineTransform::rotation (turn * 2.5f, 80.0f, 80.0f).translated ((float) x * 2.0f, (float) y * 2.0f));
     g.drawImageAt (find ("QEL_PEDALS_OD_LED.png"), 224 * 2, 288 * 2);
+    drawMockControls (g, fonts);
     return result;
 }
 } // namespace
@@ -135,7 +165,14 @@ int main (int argc, char* argv[])
     }
 
     if (previewDir.isNotEmpty())
-        writePng (composite (rendered), juce::File (previewDir).getChildFile ("preview.png"));
+    {
+        const auto preview = composite (rendered, fonts);
+        writePng (preview, juce::File (previewDir).getChildFile ("preview.png"));
+        // Close-ups at full resolution for checking the details.
+        writePng (preview.getClippedImage ({ 220, 150, 600, 460 }), juce::File (previewDir).getChildFile ("preview-knobs.png"));
+        writePng (preview.getClippedImage ({ 0, 0, 600, 260 }), juce::File (previewDir).getChildFile ("preview-header.png"));
+        writePng (preview.getClippedImage ({ 0, 560, 1024, 496 }), juce::File (previewDir).getChildFile ("preview-lower.png"));
+    }
 
     return failures == 0 ? 0 : 1;
 }
