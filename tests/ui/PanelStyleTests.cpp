@@ -142,3 +142,61 @@ TEST (PanelStyle, TinyAndTransparentPanelsAreSafe)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ (clear.getPixelAt (x, y).getAlpha(), 0);
 }
+
+TEST (PanelStyle, HighlightAndShadeBandsCoverTheirShareOfTheHeight)
+{
+    // Height 40: highlight 18.4 px from y 1.5; shade 20.8 px ending at y 38.5 (from 17.7).
+    auto alphaColumn = [] (PanelStyle style)
+    {
+        style.cornerRadius = 0.0f;
+        juce::Image image (juce::Image::ARGB, 20, 40, true);
+        juce::Graphics g (image);
+        drawStyledPanel (g, { 0, 0, 20, 40 }, style);
+        std::vector<int> column;
+        for (int y = 0; y < 40; ++y)
+            column.push_back (image.getPixelAt (10, y).getAlpha());
+        return column;
+    };
+
+    PanelStyle highlight;
+    highlight.highlightColour = juce::Colours::white;
+    const auto h = alphaColumn (highlight);
+    EXPECT_GT (h[2], 220);
+    EXPECT_NEAR (h[10], 255.0 * (1.0 - (10.5 - 1.5) / 18.4), 12.0);
+    EXPECT_EQ (h[21], 0);
+
+    PanelStyle shade;
+    shade.shadeColour = juce::Colours::black;
+    const auto s = alphaColumn (shade);
+    EXPECT_EQ (s[16], 0);
+    EXPECT_NEAR (s[28], 255.0 * (28.5 - 17.7) / 20.8, 12.0);
+    EXPECT_GT (s[37], 220);
+    EXPECT_EQ (s[39], 0); // the band stops inside the outline's inset
+}
+
+TEST (ShadowCache, ShadowImagesAreDrawnAtTheirMarginOffsets)
+{
+    // InfoPanel's shadows for a panel at the origin: outer image at (-118, -102), inner at (-74, -69).
+    struct Case { PanelShadow shadow; juce::Point<int> expectedTopLeft; };
+    const auto style = defaultPanelStyle();
+    for (auto c : { Case { style.shadow1, { -118, -102 } }, Case { style.shadow2, { -74, -69 } } })
+    {
+        SCOPED_TRACE (c.shadow.blurRadius);
+        constexpr int origin = 200;
+        juce::Image image (juce::Image::ARGB, 700, 700, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (origin, origin);
+            g.setColour (juce::Colours::black);
+            drawPanelShadow (g, { 0, 0, 240, 288 }, 12.0f, c.shadow.colour, c.shadow.blurRadius, c.shadow.spread, c.shadow.offsetY);
+        }
+        const auto& cached = getCachedShadowImage (juce::roundToInt (240 + 2 * c.shadow.spread), juce::roundToInt (288 + 2 * c.shadow.spread),
+                                                   12.0f, c.shadow.colour, c.shadow.blurRadius);
+        for (auto p : { juce::Point<int> (0, 0), juce::Point<int> (-40, 100), juce::Point<int> (120, 300), juce::Point<int> (250, -20) })
+        {
+            const auto inImage = p - c.expectedTopLeft;
+            EXPECT_NEAR (image.getPixelAt (origin + p.x, origin + p.y).getAlpha(), cached.getPixelAt (inImage.x, inImage.y).getAlpha(), 1)
+                << p.toString();
+        }
+    }
+}
