@@ -179,7 +179,8 @@ TEST (ShadowCache, ShadowImagesAreDrawnAtTheirMarginOffsets)
     // InfoPanel's shadows for a panel at the origin: outer image at (-118, -102), inner at (-74, -69).
     struct Case { PanelShadow shadow; juce::Point<int> expectedTopLeft; };
     const auto style = defaultPanelStyle();
-    for (auto c : { Case { style.shadow1, { -118, -102 } }, Case { style.shadow2, { -74, -69 } } })
+    const PanelShadow hairline { juce::Colours::black, 1, 0.0f, 0.0f }; // cached with blur 2, margin 10
+    for (auto c : { Case { style.shadow1, { -118, -102 } }, Case { style.shadow2, { -74, -69 } }, Case { hairline, { -10, -10 } } })
     {
         SCOPED_TRACE (c.shadow.blurRadius);
         constexpr int origin = 200;

@@ -9,6 +9,8 @@ constexpr float highlightBandFraction = 0.46f;
 constexpr float shadeBandFraction = 0.52f;
 // The bands sit inside the outline.
 constexpr float bandInset = 1.5f;
+// The shadow cache never blurs with less than this.
+constexpr int minShadowBlurRadius = 2;
 } // namespace
 
 int shadowMarginFor (int blurRadius)
@@ -56,7 +58,8 @@ void drawPanelShadow (juce::Graphics& g, juce::Rectangle<float> bounds, float co
     const int h = juce::jmax (1, juce::roundToInt (juce::jmax (0.0f, bounds.getHeight() + 2.0f * spread)));
     const auto& image = getCachedShadowImage (w, h, cornerRadius, colour, blurRadius);
 
-    const int margin = shadowMarginFor (blurRadius);
+    // The cache renders blurs below 2 with radius 2: place the image by the margin it really has.
+    const int margin = shadowMarginFor (juce::jmax (minShadowBlurRadius, blurRadius));
     const int x = juce::roundToInt (bounds.getX() - spread) - margin;
     const int y = juce::roundToInt (bounds.getY() - spread + offsetY) - margin;
 
