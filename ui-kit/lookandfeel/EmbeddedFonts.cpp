@@ -7,12 +7,25 @@ namespace EmbeddedFonts
 namespace
 {
 // Each typeface is made once per process; a failed load stays null and is not retried.
-// Initialised in one expression so JUCE's leak counters outlive these statics.
 juce::Typeface::Ptr createFromResource (const char* data, int size)
 {
     if (data == nullptr || size <= 0)
         return {};
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+
+    auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+
+    // Load one glyph now, inside the static's initialisation: JUCE's leak counters for glyphs and
+    // paths then outlive these statics, so the glyphs they hold at exit are not reported as leaks.
+    if (typeface != nullptr)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions ("A", glyphs, offsets);
+        juce::Path outline;
+        if (! glyphs.isEmpty())
+            typeface->getOutlineForGlyph (glyphs.getFirst(), outline);
+    }
+    return typeface;
 }
 
 juce::Font fontOn (const juce::Typeface::Ptr& typeface, const juce::String& family, float height, int style)

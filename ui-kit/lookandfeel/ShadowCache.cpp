@@ -11,7 +11,14 @@ constexpr int minRenderedBlurRadius = 2;
 
 std::map<ShadowCacheKey, juce::Image>& shadowImageCache()
 {
-    static std::map<ShadowCacheKey, juce::Image> cache;
+    static std::map<ShadowCacheKey, juce::Image> cache = []
+    {
+        // Make an image inside this static's initialisation: JUCE's leak counters for images then
+        // outlive the cache, so the images it still holds at exit are not reported as leaks.
+        const juce::Image first (juce::Image::ARGB, 1, 1, true);
+        juce::ignoreUnused (first);
+        return std::map<ShadowCacheKey, juce::Image>();
+    }();
     return cache;
 }
 
