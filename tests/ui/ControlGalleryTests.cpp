@@ -1,11 +1,16 @@
 // Renders every control in its main states into PNG sheets under the build folder's
 // test-output/controls, so anyone can look at them.
 #include "BarButton.h"
+#include "BinaryData.h"
 #include "EmbeddedFonts.h"
 #include "EphemeralOverlay.h"
 #include "GallerySheet.h"
+#include "HavrelWhiteSmallKnobVectorLNF.h"
 #include "IOVerticalSlider.h"
+#include "InfoPanel.h"
+#include "InteractiveSlider.h"
 #include "MsDelayForPhaseControl.h"
+#include "PhatLookAndFeel.h"
 #include "SimpleVUMeter.h"
 #include "SmallKnobTextOverlay.h"
 #include "ToggleImageButton.h"
@@ -360,4 +365,91 @@ TEST (ControlGallery, DelayBoxAndImageToggle)
 
     expectSaved (sheet, "delay-box-and-toggle.png", 5);
     dragging.mouseUp (uitest::mouseEvent (dragging, p, {}, p));
+}
+
+namespace
+{
+/** The pedal part of the window: the background image at the window's scale, knobs on top. */
+struct PedalArea : juce::Component
+{
+    static constexpr int originX = 140, originY = 100;
+    juce::Image background = juce::ImageCache::getFromMemory (BinaryData::PEDALS_BG_png, BinaryData::PEDALS_BG_pngSize);
+
+    void paint (juce::Graphics& g) override
+    {
+        g.drawImageTransformed (background, juce::AffineTransform::scale (0.5f).translated (-originX, -originY));
+    }
+};
+} // namespace
+
+TEST (ControlGallery, Knobs)
+{
+    uitest::GallerySheet sheet ("InteractiveSlider with PhatLookAndFeel and the small-knob look");
+    PhatLookAndFeel phat;
+    Pool<PedalArea> areas;
+    Pool<InteractiveSlider> knobs;
+
+    const auto pedal = [&] (double sensitivity, double output, double snap) -> juce::Component&
+    {
+        auto& area = areas.make();
+        area.setLookAndFeel (&phat);
+        area.setBounds (0, 0, 232, 180);
+        const std::tuple<int, int, double> places[] = { { 150, 112, sensitivity }, { 277, 112, output }, { 215, 192, snap } };
+        for (auto [x, y, v] : places)
+        {
+            auto& knob = knobs.make();
+            knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            knob.setRange (0.0, 1.0);
+            knob.setValue (v);
+            knob.getProperties().set ("knob_type", "od");
+            area.addAndMakeVisible (knob);
+            knob.setBounds (x - PedalArea::originX, y - PedalArea::originY, 80, 80);
+        }
+        return area;
+    };
+
+    sheet.add ("pedal knobs at min, middle, max", pedal (0.0, 0.5, 1.0));
+    sheet.add ("pedal knobs at 25%, 75%, 10%", pedal (0.25, 0.75, 0.1));
+
+    Pool<InfoPanel> panels;
+    Pool<SmallKnobTextOverlay> captions;
+    const auto smallKnobs = [&] (double hpf, double mix, double lpf, bool dragMix) -> juce::Component&
+    {
+        auto& panel = panels.make();
+        panel.setBounds (0, 0, 240, 112);
+        const std::tuple<int, double, double, double, const char*, int> rows[] = {
+            { 16, 10.0, 20000.0, hpf, "hpf", 0 }, { 88, 0.0, 100.0, mix, "mix", 1 }, { 160, 10.0, 20000.0, lpf, "lpf", 0 } };
+        for (auto [x, lo, hi, v, text, unit] : rows)
+        {
+            auto& knob = knobs.make();
+            knob.setLookAndFeel (&whiteSmallKnobLnf());
+            knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            knob.setRange (lo, hi, 1.0);
+            if (hi > 1000.0)
+                knob.setSkewFactorFromMidPoint (1000.0);
+            knob.setValue (v);
+            panel.addAndMakeVisible (knob);
+            knob.setBounds (x, 16, 64, 64);
+
+            auto& caption = captions.make();
+            caption.slider = &knob;
+            caption.caption = text;
+            caption.unitMode = unit;
+            panel.addAndMakeVisible (caption);
+            caption.setBounds (x, 88, 64, 16);
+            if (dragMix && unit == 1)
+                caption.showValue();
+        }
+        return panel;
+    };
+
+    sheet.add ("small knobs at their defaults", smallKnobs (10.0, 100.0, 20000.0, false));
+    sheet.add ("1000 Hz, mix 50 (dragging), 1000 Hz", smallKnobs (1000.0, 50.0, 1000.0, true));
+
+    expectSaved (sheet, "knobs.png", 2);
+
+    for (auto& knob : knobs.items)
+        knob->setLookAndFeel (nullptr);
+    for (auto& area : areas.items)
+        area->setLookAndFeel (nullptr);
 }
