@@ -332,12 +332,8 @@ TEST (ControlGallery, DelayBoxAndImageToggle)
     dragging.mouseDown (uitest::mouseEvent (dragging, p, uitest::leftButton, p));
     sheet.add ("dragging", dragging);
 
-    juce::Image footswitch (juce::Image::ARGB, 96, 96, true);
-    {
-        juce::Graphics g (footswitch);
-        g.setGradientFill ({ juce::Colour (0xffd8d8d8), 30.0f, 20.0f, juce::Colour (0xff505050), 70.0f, 90.0f, true });
-        g.fillEllipse (6.0f, 6.0f, 84.0f, 84.0f);
-    }
+    const auto footswitch = juce::ImageCache::getFromMemory (BinaryData::ZAV_PEDALS_CMP_TOGGLE_png,
+                                                             BinaryData::ZAV_PEDALS_CMP_TOGGLE_pngSize);
 
     Pool<ToggleImageButton> toggles;
     const auto toggle = [&] (bool onlyWhilePressed, bool pressed, bool on) -> ToggleImageButton&
