@@ -301,17 +301,6 @@ TEST_F (SlotFixture, SlotStateTreeReadsLiveSettingsForTheActiveSlot)
 
 TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
 {
-    auto binary = [] (const juce::String& text)
-    {
-        juce::MemoryBlock b;
-        juce::MemoryOutputStream out (b, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return b;
-    };
-
     const auto deep = juce::String::repeatedString ("<QUARVELParamsV1>", 200000);
     juce::MemoryOutputStream attributes;
     attributes << "<QUARVELParamsV1 ";
@@ -327,8 +316,8 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
     {
         SCOPED_TRACE (text.substring (0, 40));
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_FALSE (processor.isValidStateBlob (binary (text)));
-        EXPECT_FALSE (processor.applyStateBlob (binary (text)));
+        EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
+        EXPECT_FALSE (processor.applyStateBlob (binaryXmlOfText (text)));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
     }
 
@@ -372,14 +361,6 @@ TEST_F (SlotFixture, RepeatedAttributesMakeABlobInvalid)
     processor.captureStateBlob (blob);
     auto text = treeOf (blob).toXmlString().replace ("value=\"0.0\"", "value=\"0.0\" value=\"5.0\"");
 
-    juce::MemoryBlock damaged;
-    {
-        juce::MemoryOutputStream out (damaged, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-    }
-    EXPECT_FALSE (processor.isValidStateBlob (damaged));
+    EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
     EXPECT_TRUE (processor.isValidStateBlob (blob));
 }
