@@ -206,7 +206,7 @@ static bool switchActiveSlot (QuarvelAudioProcessor& p, int target)
     {
         const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
         p.stateBlob[active].swapWith (live);
-        incoming = p.stateBlob[target];
+        StateSerialisation::copyBlob (incoming, p.stateBlob[target]);
     }
 
     if (! p.applyStateBlob (incoming))
@@ -240,7 +240,7 @@ bool QuarvelAudioProcessor::storeBlobInSlot (int slot, const juce::MemoryBlock& 
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        stateBlob[slot] = stripped;
+        StateSerialisation::copyBlob (stateBlob[slot], stripped);
     }
 
     if (isActiveSlot (slot))
@@ -264,7 +264,7 @@ bool QuarvelAudioProcessor::getSlotStateBlob (int slot, juce::MemoryBlock& out)
     else
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        out = stateBlob[slot];
+        StateSerialisation::copyBlob (out, stateBlob[slot]);
     }
 
     return isValidStateBlob (out);
@@ -455,9 +455,9 @@ void QuarvelAudioProcessor::fillEmptySlotsOnFirstPrepare()
 
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         if (emptyA)
-            stateBlob[0] = live;
+            StateSerialisation::copyBlob (stateBlob[0], live);
         if (emptyB)
-            stateBlob[1] = live;
+            StateSerialisation::copyBlob (stateBlob[1], live);
     }
 
     slotsInitialised = true;

@@ -20,6 +20,12 @@ inline constexpr int maxSlotTextChars = 2097152;         // base-64 text of one 
 inline constexpr int maxMarkupOpenings = 128;
 inline constexpr int maxAttributeSigns = 1024;
 
+/** dest := src. JUCE's copy assignment passes a null pointer to memcpy when src is empty. */
+inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& src)
+{
+    dest.replaceAll (src.getData(), src.getSize());
+}
+
 /** juce::AudioProcessor::getXmlFromBinary, but refusing text that could exhaust the stack or stall:
     invalid UTF-8, a DTD, entities other than plain ones, too many tags or attributes, and elements
     that repeat an attribute. */
