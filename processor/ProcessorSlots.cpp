@@ -1,6 +1,8 @@
 #include "QuarvelAudioProcessor.h"
 #include "StateSerialisation.h"
 
+#include <limits>
+
 // A/B slots: each slot keeps its settings as binary XML of the parameter tree without the slot
 // metadata (isStateA, presetName, bypassOn), plus a preset name, a baseline and an edited flag.
 
@@ -53,25 +55,44 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     return tree;
 }
 
-/** Puts in each known parameter's value the value that parameter will actually hold, so that a
-    damaged state can neither hand the host a NaN nor leave the tree disagreeing with the parameter. */
-void legaliseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+bool hasParamChild (const juce::ValueTree& tree, const juce::var& id)
 {
-    for (auto child : tree)
+    for (const auto& child : tree)
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id.toString())
+            return true;
+    return false;
+}
+
+/** Writes into an incoming tree the value each parameter will actually hold once it is applied, so
+    the live tree never disagrees with the parameters (a later capture must give back the same
+    settings) and a damaged state can never hand the host a NaN:
+    - a value that is not finite becomes the default; others are clamped and snapped as the
+      parameter does;
+    - a PARAM without a value gets the default, which is what the parameter takes from it;
+    - a parameter missing from the tree keeps its live value, now written out. */
+void legaliseParameterValues (juce::ValueTree& incoming, const juce::ValueTree& current,
+                              juce::AudioProcessorValueTreeState& state)
+{
+    for (auto child : incoming)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+        if (! child.hasType (paramType))
             continue;
         auto* p = state.getParameter (child.getProperty (idProperty).toString());
         if (p == nullptr)
             continue;
 
         const auto& range = p->getNormalisableRange();
-        const auto v = (double) child.getProperty (valueProperty);
+        const auto v = child.hasProperty (valueProperty) ? (double) child.getProperty (valueProperty)
+                                                         : std::numeric_limits<double>::quiet_NaN();
         const auto legal = std::isfinite (v)
                                ? p->convertFrom0to1 (p->convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, v)))
                                : p->convertFrom0to1 (p->getDefaultValue());
         child.setProperty (valueProperty, (double) legal, nullptr);
     }
+
+    for (const auto& child : current)
+        if (child.hasType (paramType) && ! hasParamChild (incoming, child.getProperty (idProperty)))
+            incoming.appendChild (child.createCopy(), nullptr);
 }
 
 /** Binary XML of a tree; empty when there is no XML. */
@@ -186,8 +207,8 @@ bool QuarvelAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 
     const auto current = parameterState.copyState();
     stripSlotMetadata (incoming);
-    legaliseParameterValues (incoming, parameterState);
     copyParamChild (current, incoming, ParamIDs::bypassOn);
+    legaliseParameterValues (incoming, current, parameterState);
     parameterState.replaceState (incoming);
     return true;
 }

@@ -364,3 +364,32 @@ TEST_F (SlotFixture, RepeatedAttributesMakeABlobInvalid)
     EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
     EXPECT_TRUE (processor.isValidStateBlob (blob));
 }
+
+TEST_F (SlotFixture, CaptureAfterApplyingAPartialBlobGivesTheLiveSettingsBack)
+{
+    set (outputGain, 5.0f);
+    set (snapPedalSnap, 70.0f);
+
+    // outputGain missing keeps its live value; snapPedalSnap without a value takes its default.
+    auto tree = processor.parameterState.copyState();
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (child.getProperty ("id").toString() == outputGain)
+            tree.removeChild (i, nullptr);
+        else if (child.getProperty ("id").toString() == snapPedalSnap)
+            child.removeProperty ("value", nullptr);
+    }
+    ASSERT_TRUE (processor.applyStateBlob (blobOf (tree)));
+    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (get (snapPedalSnap), 50.0f, 1.0e-4f);
+
+    juce::MemoryBlock captured;
+    processor.captureStateBlob (captured);
+    EXPECT_NEAR (paramValueIn (treeOf (captured), outputGain).getFloatValue(), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (paramValueIn (treeOf (captured), snapPedalSnap).getFloatValue(), 50.0f, 1.0e-4f);
+
+    set (outputGain, -2.0f);
+    ASSERT_TRUE (processor.applyStateBlob (captured));
+    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+}
