@@ -50,7 +50,8 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     if (xml == nullptr)
         return {};
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || ! tree.hasType (StateSerialisation::parameterStateType))
+    if (! tree.isValid() || ! tree.hasType (StateSerialisation::parameterStateType)
+        || ! StateSerialisation::isWithinStateTreeLimits (tree))
         return {};
     return tree;
 }

@@ -20,6 +20,12 @@ inline constexpr int maxSlotTextChars = 2097152;         // base-64 text of one 
 inline constexpr int maxMarkupOpenings = 128;
 inline constexpr int maxAttributeSigns = 1024;
 
+/** A parameter-state tree small enough that, counting the parameters an apply adds when they are
+    missing, its own binary XML still passes parseBinaryXml: we must read back what we write. */
+inline constexpr int maxStateTreeElements = 48;
+inline constexpr int maxStateTreeAttributeSigns = 512;
+bool isWithinStateTreeLimits (const juce::ValueTree& tree);
+
 /** dest := src. JUCE's copy assignment passes a null pointer to memcpy when src is empty. */
 inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& src)
 {

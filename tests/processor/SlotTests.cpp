@@ -393,3 +393,27 @@ TEST_F (SlotFixture, CaptureAfterApplyingAPartialBlobGivesTheLiveSettingsBack)
     ASSERT_TRUE (processor.applyStateBlob (captured));
     EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
 }
+
+TEST_F (SlotFixture, TreesWithinTheElementLimitRoundTripAndLargerOnesAreRefused)
+{
+    // Unknown PARAM children survive an apply, which also writes out every missing parameter: the
+    // limit counts those, and what is captured must always be readable again.
+    constexpr int allParameters = ParamIDs::numSlotParameters + 1;
+    for (int elements : { StateSerialisation::maxStateTreeElements, StateSerialisation::maxStateTreeElements + 1 })
+    {
+        SCOPED_TRACE (elements);
+        juce::ValueTree tree (StateSerialisation::parameterStateType);
+        for (int i = 1 + allParameters; i < elements; ++i)
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", "unknown" + juce::String (i) }, { "value", 1.0 } }), nullptr);
+
+        const bool accepted = elements <= StateSerialisation::maxStateTreeElements;
+        EXPECT_EQ (processor.applyStateBlob (blobOf (tree)), accepted);
+        if (accepted)
+        {
+            juce::MemoryBlock captured;
+            processor.captureStateBlob (captured);
+            EXPECT_EQ (treeOf (captured).getNumChildren(), elements - 2); // bypassOn is left out
+            EXPECT_TRUE (processor.applyStateBlob (captured));
+        }
+    }
+}
