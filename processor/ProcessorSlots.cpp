@@ -56,28 +56,18 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     return tree;
 }
 
-bool hasParamChild (const juce::ValueTree& tree, const juce::var& id)
-{
-    for (const auto& child : tree)
-        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id.toString())
-            return true;
-    return false;
-}
-
 /** Writes into an incoming tree the value each parameter will actually hold once it is applied, so
     the live tree never disagrees with the parameters (a later capture must give back the same
-    settings) and a damaged state can never hand the host a NaN:
+    settings) and a damaged state can never hand the host a NaN. Children are matched by "id"
+    whatever their type, as the parameter state itself connects them:
     - a value that is not finite becomes the default; others are clamped and snapped as the
       parameter does;
-    - a PARAM without a value gets the default, which is what the parameter takes from it;
+    - a child without a value gets the default, which is what the parameter takes from it;
     - a parameter missing from the tree keeps its live value, now written out. */
-void legaliseParameterValues (juce::ValueTree& incoming, const juce::ValueTree& current,
-                              juce::AudioProcessorValueTreeState& state)
+void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorValueTreeState& state)
 {
     for (auto child : incoming)
     {
-        if (! child.hasType (paramType))
-            continue;
         auto* p = state.getParameter (child.getProperty (idProperty).toString());
         if (p == nullptr)
             continue;
@@ -91,9 +81,15 @@ void legaliseParameterValues (juce::ValueTree& incoming, const juce::ValueTree& 
         child.setProperty (valueProperty, (double) legal, nullptr);
     }
 
-    for (const auto& child : current)
-        if (child.hasType (paramType) && ! hasParamChild (incoming, child.getProperty (idProperty)))
-            incoming.appendChild (child.createCopy(), nullptr);
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (p == nullptr || incoming.getChildWithProperty (idProperty, p->getParameterID()).isValid())
+            continue;
+        incoming.appendChild (juce::ValueTree (paramType, { { idProperty, p->getParameterID() },
+                                                            { valueProperty, (double) p->convertFrom0to1 (p->getValue()) } }),
+                              nullptr);
+    }
 }
 
 /** Binary XML of a tree; empty when there is no XML. */
@@ -209,7 +205,7 @@ bool QuarvelAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
     const auto current = parameterState.copyState();
     stripSlotMetadata (incoming);
     copyParamChild (current, incoming, ParamIDs::bypassOn);
-    legaliseParameterValues (incoming, current, parameterState);
+    legaliseParameterValues (incoming, parameterState);
     parameterState.replaceState (incoming);
     return true;
 }
