@@ -63,7 +63,8 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     - a value that is not finite becomes the default; others are clamped and snapped as the
       parameter does;
     - a child without a value gets the default, which is what the parameter takes from it;
-    - a parameter missing from the tree keeps its live value, now written out. */
+    - a parameter missing from the tree keeps its live value, now written out;
+    - bypassOn always keeps its live value. */
 void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorValueTreeState& state)
 {
     for (auto child : incoming)
@@ -71,6 +72,13 @@ void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorVal
         auto* p = state.getParameter (child.getProperty (idProperty).toString());
         if (p == nullptr)
             continue;
+
+        // Every entry for bypassOn, whatever its type, carries the live value: never a flicker.
+        if (p->getParameterID() == ParamIDs::bypassOn)
+        {
+            child.setProperty (valueProperty, (double) p->convertFrom0to1 (p->getValue()), nullptr);
+            continue;
+        }
 
         const auto& range = p->getNormalisableRange();
         const auto v = child.hasProperty (valueProperty) ? (double) child.getProperty (valueProperty)

@@ -417,3 +417,23 @@ TEST_F (SlotFixture, TreesWithinTheElementLimitRoundTripAndLargerOnesAreRefused)
         }
     }
 }
+
+TEST_F (SlotFixture, ABypassEntryInABlobNeverTouchesTheBypass)
+{
+    // The parameter state connects any child by its "id", PARAM or not.
+    struct ChangeCount : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int> changes { 0 };
+    } bypassChanges;
+
+    auto tree = processor.parameterState.copyState();
+    tree.appendChild (juce::ValueTree ("OTHER", { { "id", bypassOn }, { "value", 1.0 } }), nullptr);
+    param (bypassOn).addListener (&bypassChanges);
+    EXPECT_TRUE (processor.applyStateBlob (blobOf (tree)));
+    param (bypassOn).removeListener (&bypassChanges);
+
+    EXPECT_EQ (bypassChanges.changes.load(), 0);
+    EXPECT_EQ (get (bypassOn), 0.0f);
+}
