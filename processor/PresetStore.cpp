@@ -1,0 +1,344 @@
+#include "PresetStore.h"
+#include "FactoryPresets.h"
+#include "PresetFileSystem.h"
+
+#include <cmath>
+
+namespace
+{
+// Set by the first store of the process; later stores leave the factory files alone.
+std::atomic<juce::uint8> factoryPresetsInstalled { 0 };
+
+constexpr auto presetsFolderName = "Presets";
+constexpr auto factoryFolderName = "Factory";
+constexpr auto userFolderName = "User";
+constexpr auto defaultPresetFileName = "Default.havrel";
+constexpr auto presetWildcard = "*.havrel";
+constexpr int extensionLength = 7; // ".havrel"
+
+// Slot metadata that the parameter state may carry but preset files do not.
+const juce::Identifier isStateAProperty ("isStateA");
+const juce::Identifier presetNameProperty ("presetName");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier valueProperty ("value");
+
+constexpr int xmlLineWrapLength = 60;
+constexpr int maxPresetNameLength = 64;
+
+/** Sets the processor's loading flags for the lifetime of the object, also when left by an exception. */
+class ScopedLoadingFlags
+{
+public:
+    ScopedLoadingFlags (std::atomic<bool>* suspendFlag, std::atomic<bool>* applyingFlag)
+        : suspendDirtyTracking (suspendFlag), applyingState (applyingFlag)
+    {
+        set (suspendDirtyTracking, true);
+        set (applyingState, true);
+    }
+
+    ~ScopedLoadingFlags()
+    {
+        set (applyingState, false);
+        set (suspendDirtyTracking, false);
+    }
+
+private:
+    static void set (std::atomic<bool>* flag, bool value)
+    {
+        if (flag != nullptr)
+            flag->store (value);
+    }
+
+    std::atomic<bool>* suspendDirtyTracking;
+    std::atomic<bool>* applyingState;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLoadingFlags)
+};
+
+juce::File presetsRootFolder (const juce::String& companyFolderName, const juce::String& productFolderName)
+{
+    auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    // Without a user data folder the presets still work for this session instead of landing in "/".
+    if (base.getFullPathName().isEmpty())
+        base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return base.getChildFile (companyFolderName).getChildFile (productFolderName).getChildFile (presetsFolderName);
+}
+
+/** True when a "/" separated key has a segment that could climb out of its folder ("..", or ".. " on Windows). */
+bool hasParentSegment (const juce::String& key)
+{
+    for (const auto& segment : juce::StringArray::fromTokens (key, "/", {}))
+        if (segment.contains ("..") && segment.containsOnly (". "))
+            return true;
+    return false;
+}
+
+juce::String withoutTrailingDotsAndSpaces (juce::String s)
+{
+    while (s.isNotEmpty() && (s.endsWithChar ('.') || s.endsWithChar (' ')))
+        s = s.dropLastCharacters (1);
+    return s.trim();
+}
+
+/** "nan" or "1e999" would otherwise reach the parameters as they are; without a value a parameter takes its default. */
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+        const double value = child.getProperty (valueProperty);
+        if (! std::isfinite (value))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
+
+bool isInvalidName (const juce::String& s) { return s.isEmpty() || s == "." || s == ".."; }
+
+/** Reads an integer the way C's atoi does: leading white space, an optional sign, then digits. */
+long long readIntegerLikeAtoi (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = (p.getAndAdvance() == '-');
+
+    constexpr long long saturation = 1000000000000LL; // far above any port number; avoids overflow
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin (saturation, value * 10 + (*p - '0'));
+
+    return negative ? -value : value;
+}
+} // namespace
+
+//==============================================================================
+PresetStore::PresetStore (juce::AudioProcessorValueTreeState& state, const juce::String& companyFolderName,
+                          const juce::String& productFolderName, std::atomic<bool>* applyingStateFlag,
+                          std::atomic<bool>* suspendDirtyTrackingFlag, PresetLoadedCallback callback)
+    : parameterState (state),
+      applyingState (applyingStateFlag),
+      suspendDirtyTracking (suspendDirtyTrackingFlag),
+      onPresetLoaded (std::move (callback)),
+      presetsRoot (presetsRootFolder (companyFolderName, productFolderName)),
+      factoryFolder (presetsRoot.getChildFile (factoryFolderName)),
+      userFolder (presetsRoot.getChildFile (userFolderName))
+{
+    // Failures are ignored: later file operations then fail quietly.
+    presetsRoot.createDirectory();
+    factoryFolder.createDirectory();
+    userFolder.createDirectory();
+
+    installFactoryPresets();
+
+    if (! factoryFolder.getChildFile (defaultPresetFileName).existsAsFile())
+        saveDefaultPreset();
+}
+
+void PresetStore::installFactoryPresets()
+{
+    juce::uint8 expected = 0;
+    if (! factoryPresetsInstalled.compare_exchange_strong (expected, 1))
+        return;
+
+    // Written over whatever is there, so hand edits of factory files do not survive a restart.
+    for (const auto* name : FactoryPresets::fileNames)
+    {
+        const auto text = FactoryPresets::factoryPresetText (name);
+        if (text.isEmpty())
+            continue;
+        const auto utf8 = text.toUTF8();
+        PresetFileSystem::replaceFileContents (factoryFolder.getChildFile (name), utf8.getAddress(),
+                                               utf8.sizeInBytes() - 1);
+    }
+}
+
+void PresetStore::saveDefaultPreset()
+{
+    juce::String ignored;
+    savePresetFile (factoryFolder.getChildFile (defaultPresetFileName), ignored);
+}
+
+void PresetStore::loadDefaultPreset()
+{
+    const auto file = factoryFolder.getChildFile (defaultPresetFileName);
+    if (file.existsAsFile())
+        loadPresetFile (file);
+}
+
+//==============================================================================
+bool PresetStore::loadPresetFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    // Parsed from text, so a document's DOCTYPE cannot pull in other files.
+    juce::XmlDocument document (file.loadFileAsString());
+    document.setEmptyTextElementsIgnored (true);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid() || tree.getType() != parameterState.state.getType())
+        return false;
+
+    // A bypassOn child stays: presets carry the bypass setting.
+    tree.removeProperty (isStateAProperty, nullptr);
+    tree.removeProperty (presetNameProperty, nullptr);
+    dropNonFiniteValues (tree);
+
+    {
+        const ScopedLoadingFlags loading (suspendDirtyTracking, applyingState);
+        parameterState.replaceState (tree);
+    }
+
+    if (onPresetLoaded)
+        onPresetLoaded (keyForFile (file));
+    return true;
+}
+
+bool PresetStore::savePresetFile (const juce::File& file, juce::String& error)
+{
+    error = {};
+
+    auto copy = parameterState.copyState();
+    copy.removeProperty (isStateAProperty, nullptr);
+    copy.removeProperty (presetNameProperty, nullptr);
+
+    const auto xml = copy.createXml();
+    if (xml == nullptr)
+    {
+        error = "Save failed (could not serialise state).";
+        return false;
+    }
+
+    juce::XmlElement::TextFormat format;
+    format.addDefaultHeader = true;
+    format.lineWrapLength = xmlLineWrapLength;
+    format.newLineChars = "\r\n";
+
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, format);
+
+    if (! PresetFileSystem::replaceFileContents (file, text.getData(), text.getDataSize()))
+    {
+        error = "Save failed (writeTo returned false).";
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+juce::String PresetStore::keyForFile (const juce::File& file) const
+{
+    return file.getRelativePathFrom (presetsRoot)
+        .replaceCharacter ('\\', '/')
+        .upToLastOccurrenceOf (fileExtension, false, false);
+}
+
+juce::StringArray PresetStore::listPresetNames() const
+{
+    juce::StringArray keys;
+    for (const auto& file : PresetFileSystem::findFilesRecursively (presetsRoot, presetWildcard))
+        keys.add (keyForFile (file));
+    keys.sort (false);
+    return keys;
+}
+
+juce::File PresetStore::userPresetFile (const juce::String& name) const
+{
+    const auto file = userFolder.getChildFile (name.trim() + fileExtension);
+    if (hasParentSegment (name.replaceCharacter ('\\', '/')) || file.getParentDirectory() != userFolder)
+        return {};
+    return file;
+}
+
+juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
+{
+    auto k = keyOrName.trim().replaceCharacter ('\\', '/');
+    if (k.endsWithIgnoreCase (fileExtension))
+        k = k.dropLastCharacters (extensionLength).trim();
+
+    // Keys come from host state and typed text: never let one name a file outside the presets folder.
+    if (hasParentSegment (k) || juce::File::isAbsolutePath (k))
+        return {};
+
+    juce::File file;
+    if (! k.containsChar ('/'))
+    {
+        const auto userFile = userFolder.getChildFile (k + fileExtension);
+        const auto factoryFile = factoryFolder.getChildFile (k + fileExtension);
+        file = (! userFile.existsAsFile() && factoryFile.existsAsFile()) ? factoryFile : userFile;
+    }
+    else
+    {
+        file = presetsRoot.getChildFile (k + fileExtension);
+    }
+
+    return file.isAChildOf (presetsRoot) ? file : juce::File();
+}
+
+//==============================================================================
+juce::String sanitisePresetName (const juce::String& typed, juce::String& error)
+{
+    error = {};
+    auto s = typed.trim();
+    if (s.endsWithIgnoreCase (PresetStore::fileExtension))
+        s = s.dropLastCharacters (extensionLength);
+
+    // Control characters and characters that no file system in use accepts in a name.
+    const juce::String forbidden ("\"*/:<>?\\|");
+    juce::String cleaned;
+    cleaned.preallocateBytes (s.getNumBytesAsUTF8());
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        cleaned += (c < 0x20 || forbidden.containsChar (c)) ? (juce::juce_wchar) ' ' : c;
+    }
+    s = cleaned;
+
+    while (s.contains ("  "))
+        s = s.replace ("  ", " ");
+
+    s = withoutTrailingDotsAndSpaces (s.trim());
+    if (isInvalidName (s))
+    {
+        error = "Preset name is invalid.";
+        return {};
+    }
+
+    if (isReservedWindowsName (s.toUpperCase()))
+    {
+        error = "Preset name is reserved on Windows.";
+        return {};
+    }
+
+    if (s.length() > maxPresetNameLength)
+        s = s.substring (0, maxPresetNameLength).trim();
+
+    s = withoutTrailingDotsAndSpaces (s);
+    if (isInvalidName (s))
+    {
+        error = "Preset name is invalid.";
+        return {};
+    }
+    return s;
+}
+
+bool isReservedWindowsName (const juce::String& upperCaseName)
+{
+    if (upperCaseName == "CON" || upperCaseName == "PRN" || upperCaseName == "AUX" || upperCaseName == "NUL")
+        return true;
+
+    if (upperCaseName.startsWith ("COM") || upperCaseName.startsWith ("LPT"))
+    {
+        constexpr long long firstPort = 1, lastPort = 9;
+        const auto port = readIntegerLikeAtoi (upperCaseName.substring (3));
+        return port >= firstPort && port <= lastPort;
+    }
+    return false;
+}
