@@ -64,13 +64,26 @@ juce::File presetsRootFolder (const juce::String& companyFolderName, const juce:
     return base.getChildFile (companyFolderName).getChildFile (productFolderName).getChildFile (presetsFolderName);
 }
 
-/** True when a "/" separated key has a segment that could climb out of its folder ("..", or ".. " on Windows). */
-bool hasParentSegment (const juce::String& key)
+/** True when a "/" separated key is absolute or has a segment that climbs out of its folder
+    ("..", or ".. " which Windows reads the same). */
+bool couldLeaveFolder (const juce::String& key)
 {
+    if (key.startsWithChar ('/'))
+        return true;
+   #if JUCE_WINDOWS
+    if (key.containsChar (':')) // drive letters and alternate streams
+        return true;
+   #endif
     for (const auto& segment : juce::StringArray::fromTokens (key, "/", {}))
         if (segment.contains ("..") && segment.containsOnly (". "))
             return true;
     return false;
+}
+
+/** folder/relative, without File::getChildFile's reading of a leading "~" or "../". */
+juce::File childFile (const juce::File& folder, const juce::String& relative)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + relative);
 }
 
 juce::String withoutTrailingDotsAndSpaces (juce::String s)
@@ -251,10 +264,10 @@ juce::StringArray PresetStore::listPresetNames() const
 
 juce::File PresetStore::userPresetFile (const juce::String& name) const
 {
-    const auto file = userFolder.getChildFile (name.trim() + fileExtension);
-    if (hasParentSegment (name.replaceCharacter ('\\', '/')) || file.getParentDirectory() != userFolder)
+    const auto trimmed = name.trim();
+    if (trimmed.containsAnyOf ("/\\") || couldLeaveFolder (trimmed))
         return {};
-    return file;
+    return childFile (userFolder, trimmed + fileExtension);
 }
 
 juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
@@ -264,22 +277,15 @@ juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
         k = k.dropLastCharacters (extensionLength).trim();
 
     // Keys come from host state and typed text: never let one name a file outside the presets folder.
-    if (hasParentSegment (k) || juce::File::isAbsolutePath (k))
+    if (couldLeaveFolder (k))
         return {};
 
-    juce::File file;
-    if (! k.containsChar ('/'))
-    {
-        const auto userFile = userFolder.getChildFile (k + fileExtension);
-        const auto factoryFile = factoryFolder.getChildFile (k + fileExtension);
-        file = (! userFile.existsAsFile() && factoryFile.existsAsFile()) ? factoryFile : userFile;
-    }
-    else
-    {
-        file = presetsRoot.getChildFile (k + fileExtension);
-    }
+    if (k.containsChar ('/'))
+        return childFile (presetsRoot, k + fileExtension);
 
-    return file.isAChildOf (presetsRoot) ? file : juce::File();
+    const auto userFile = childFile (userFolder, k + fileExtension);
+    const auto factoryFile = childFile (factoryFolder, k + fileExtension);
+    return (! userFile.existsAsFile() && factoryFile.existsAsFile()) ? factoryFile : userFile;
 }
 
 //==============================================================================

@@ -45,10 +45,13 @@ public:
 
     static constexpr const char* fileExtension = ".havrel";
 
+private:
     juce::AudioProcessorValueTreeState& parameterState;
     std::atomic<bool>* applyingState = nullptr;
     std::atomic<bool>* suspendDirtyTracking = nullptr;
     PresetLoadedCallback onPresetLoaded;
+
+public:
     juce::File presetsRoot, factoryFolder, userFolder;
 
 private:

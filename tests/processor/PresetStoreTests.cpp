@@ -218,8 +218,13 @@ TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
         EXPECT_FALSE (store.loadPresetFile (f));
     }
 
-    for (const auto* name : { "../escape", "a/b", "..", "/abs" })
+    for (const auto* name : { "../escape", "a/b", "a\\b", "..", "/abs" })
         EXPECT_EQ (store.userPresetFile (name), juce::File()) << name;
+
+    // A leading tilde is an ordinary character here, not the home folder.
+    EXPECT_EQ (store.userPresetFile ("~Tilde"), juce::File (store.userFolder.getFullPathName() + "/~Tilde.havrel"));
+    EXPECT_EQ (store.resolvePresetFile ("~Tilde").getParentDirectory(), store.userFolder);
+    EXPECT_EQ (store.resolvePresetFile ("User/~/x").getParentDirectory().getParentDirectory(), store.userFolder);
 
     juce::String error;
     EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("../escape"), error));
