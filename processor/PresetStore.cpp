@@ -19,6 +19,7 @@ constexpr int extensionLength = 7; // ".havrel"
 // Slot metadata that the parameter state may carry but preset files do not.
 const juce::Identifier isStateAProperty ("isStateA");
 const juce::Identifier presetNameProperty ("presetName");
+
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier valueProperty ("value");
 
