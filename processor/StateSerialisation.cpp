@@ -1,0 +1,106 @@
+#include "StateSerialisation.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace StateSerialisation
+{
+namespace
+{
+constexpr size_t binaryXmlHeaderBytes = 8; // magic number, then the text length
+constexpr int maxEntityNameChars = 16;
+
+bool isEntityNameChar (juce::juce_wchar c) noexcept
+{
+    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '#';
+}
+
+bool startsWith (juce::String::CharPointerType p, const char* prefix) noexcept
+{
+    return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+}
+} // namespace
+
+bool isSafeXmlText (const juce::String& text)
+{
+    int openings = 0, attributeSigns = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+
+        if (c == '<')
+        {
+            // Only comments and CDATA may follow "<!": a DOCTYPE brings entity expansion.
+            if (p[1] == '!' && ! startsWith (p + 2, "--") && ! startsWith (p + 2, "[CDATA["))
+                return false;
+            if (++openings > maxMarkupOpenings)
+                return false;
+        }
+        else if (c == '=')
+        {
+            if (++attributeSigns > maxAttributeSigns)
+                return false;
+        }
+        else if (c == '&')
+        {
+            // Only entities such as &amp; or &#10;: the parser re-parses unknown ones as markup.
+            auto q = p + 1;
+            int length = 0;
+            while (isEntityNameChar (*q) && length <= maxEntityNameChars)
+            {
+                ++q;
+                ++length;
+            }
+            if (length == 0 || length > maxEntityNameChars || *q != ';')
+                return false;
+        }
+
+        ++p;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes
+        || sizeInBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The same text that getXmlFromBinary would hand to the parser.
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declaredLength <= 0)
+        return {};
+
+    const auto* textStart = static_cast<const char*> (data) + binaryXmlHeaderBytes;
+    const auto textBytes = juce::jmin ((int) (sizeInBytes - binaryXmlHeaderBytes), declaredLength);
+    if (! juce::CharPointer_UTF8::isValidString (textStart, textBytes))
+        return {};
+    if (! isSafeXmlText (juce::String::fromUTF8 (textStart, textBytes)))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
+}
+
+size_t plausibleBase64ByteCount (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    if (dot <= 0 || dot > 7) // more than seven digits is always above the limit
+        return 0;
+
+    size_t count = 0;
+    for (int i = 0; i < dot; ++i)
+    {
+        const auto c = text[i];
+        if (c < '0' || c > '9')
+            return 0;
+        count = count * 10 + (size_t) (c - '0');
+    }
+
+    // Each character after the dot carries six bits.
+    const auto charsAfterDot = (size_t) (text.length() - dot - 1);
+    if (count == 0 || count > maxStateBlobBytes || count > charsAfterDot * 6 / 8)
+        return 0;
+    return count;
+}
+} // namespace StateSerialisation
