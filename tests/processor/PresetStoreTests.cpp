@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -424,4 +425,17 @@ TEST (PresetFolders, AFileWhereThePresetsFolderShouldBeBreaksNothing)
     EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("Anything"), error));
     EXPECT_EQ (readBytes (expectedPresetsRoot()), "not a folder");
     EXPECT_EQ (processor.parameterState.getRawParameterValue (ParamIDs::globalMix)->load(), 100.0f);
+}
+
+TEST_F (PresetProcessorFixture, AnUnwritableUserFolderFailsTheSave)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through folder permissions; the size-limit test covers failed writes";
+
+    ASSERT_TRUE (store.userFolder.setReadOnly (true));
+    juce::String error;
+    EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("Locked"), error));
+    EXPECT_EQ (error, "Save failed (writeTo returned false).");
+    store.userFolder.setReadOnly (false);
+    EXPECT_FALSE (store.userPresetFile ("Locked").exists());
 }
