@@ -53,6 +53,27 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     return tree;
 }
 
+/** Puts in each known parameter's value the value that parameter will actually hold, so that a
+    damaged state can neither hand the host a NaN nor leave the tree disagreeing with the parameter. */
+void legaliseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+        auto* p = state.getParameter (child.getProperty (idProperty).toString());
+        if (p == nullptr)
+            continue;
+
+        const auto& range = p->getNormalisableRange();
+        const auto v = (double) child.getProperty (valueProperty);
+        const auto legal = std::isfinite (v)
+                               ? p->convertFrom0to1 (p->convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, v)))
+                               : p->convertFrom0to1 (p->getDefaultValue());
+        child.setProperty (valueProperty, (double) legal, nullptr);
+    }
+}
+
 /** Binary XML of a tree; empty when there is no XML. */
 juce::MemoryBlock serialiseTree (const juce::ValueTree& tree)
 {
@@ -165,6 +186,7 @@ bool QuarvelAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 
     const auto current = parameterState.copyState();
     stripSlotMetadata (incoming);
+    legaliseParameterValues (incoming, parameterState);
     copyParamChild (current, incoming, ParamIDs::bypassOn);
     parameterState.replaceState (incoming);
     return true;

@@ -18,6 +18,24 @@ bool startsWith (juce::String::CharPointerType p, const char* prefix) noexcept
 {
     return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
 }
+
+/** JUCE's parser keeps repeated attributes, and a value tree built from them shows one value while
+    holding another: such an element can only be damaged. */
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    names.sort (false);
+    for (int i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            return true;
+
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+    return false;
+}
 } // namespace
 
 bool isSafeXmlText (const juce::String& text)
@@ -79,7 +97,10 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeI
     if (! isSafeXmlText (juce::String::fromUTF8 (textStart, textBytes)))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
+    if (xml != nullptr && hasRepeatedAttributes (*xml))
+        return {};
+    return xml;
 }
 
 size_t plausibleBase64ByteCount (const juce::String& text)

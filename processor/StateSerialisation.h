@@ -21,7 +21,8 @@ inline constexpr int maxMarkupOpenings = 128;
 inline constexpr int maxAttributeSigns = 1024;
 
 /** juce::AudioProcessor::getXmlFromBinary, but refusing text that could exhaust the stack or stall:
-    invalid UTF-8, a DTD, entities other than plain ones, too many tags or attributes. */
+    invalid UTF-8, a DTD, entities other than plain ones, too many tags or attributes, and elements
+    that repeat an attribute. */
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeInBytes);
 
 /** True when the text is one JUCE's XML parser handles in bounded depth and time. */

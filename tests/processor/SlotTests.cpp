@@ -338,3 +338,48 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
     processor.getStateInformation (state);
     ASSERT_NE (StateSerialisation::parseBinaryXml (state.getData(), state.getSize()), nullptr);
 }
+
+TEST_F (SlotFixture, AppliedValuesAreWhatTheParametersHold)
+{
+    // A damaged blob must not hand the host a NaN, nor leave the tree saying something else.
+    struct Case { const char* id; const char* text; float expected; };
+    const Case cases[] = { { snapPedalOutput, "77.0", 16.0f }, { hpfHz, "-5", 10.0f },
+                           { inputGain, "nan", 0.0f }, { globalMix, "inf", 100.0f },
+                           { filterButton, "5.0", 1.0f }, { msDelayForPhase, "1.004", 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + c.text);
+        set (c.id, 0.5f * (param (c.id).getNormalisableRange().start + param (c.id).getNormalisableRange().end));
+        auto tree = processor.parameterState.copyState();
+        for (auto child : tree)
+            if (child.getProperty ("id").toString() == c.id)
+                child.setProperty ("value", c.text, nullptr);
+
+        ASSERT_TRUE (processor.applyStateBlob (blobOf (tree)));
+        EXPECT_TRUE (std::isfinite (param (c.id).getValue()));
+        EXPECT_NEAR (get (c.id), c.expected, 1.0e-4f);
+
+        juce::MemoryBlock captured;
+        processor.captureStateBlob (captured);
+        EXPECT_NEAR (paramValueIn (treeOf (captured), c.id).getFloatValue(), c.expected, 1.0e-4f);
+    }
+}
+
+TEST_F (SlotFixture, RepeatedAttributesMakeABlobInvalid)
+{
+    juce::MemoryBlock blob;
+    processor.captureStateBlob (blob);
+    auto text = treeOf (blob).toXmlString().replace ("value=\"0.0\"", "value=\"0.0\" value=\"5.0\"");
+
+    juce::MemoryBlock damaged;
+    {
+        juce::MemoryOutputStream out (damaged, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+    }
+    EXPECT_FALSE (processor.isValidStateBlob (damaged));
+    EXPECT_TRUE (processor.isValidStateBlob (blob));
+}
