@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 #include "FactoryPresets.h"
 #include "PresetFileSystem.h"
+#include "StateSerialisation.h"
 
 #include <cmath>
 
@@ -107,6 +108,53 @@ void dropNonFiniteValues (juce::ValueTree& tree)
     }
 }
 
+/** Far above any real preset (under 1 kB); stops a stray huge file from being read whole. */
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+/** The file's text, or empty when it is too large or not valid UTF-8 (UTF-16 with a byte-order mark is read too). */
+juce::String readPresetText (const juce::File& file)
+{
+    if (file.getSize() > maxPresetFileBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
+        return {};
+
+    auto* text = static_cast<const char*> (bytes.getData());
+    auto size = (int) bytes.getSize();
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)
+                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)))
+        return juce::String::createStringFromData (text, size);
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (text, size))
+        return {};
+    return juce::String::fromUTF8 (text, size);
+}
+
+/** JUCE's parser keeps a repeated attribute, and the value tree built from it shows one value while
+    applying another; such a file is damaged. */
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    names.sort (false);
+    for (int i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            return true;
+
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+    return false;
+}
+
 bool isInvalidName (const juce::String& s) { return s.isEmpty() || s == "." || s == ".."; }
 
 /** Reads an integer the way C's atoi does: leading white space, an optional sign, then digits. */
@@ -189,11 +237,16 @@ bool PresetStore::loadPresetFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
-    // Parsed from text, so a document's DOCTYPE cannot pull in other files.
-    juce::XmlDocument document (file.loadFileAsString());
+    // Preset files get shared: refuse what JUCE's recursive parser cannot take safely (deep nesting,
+    // DTDs that pull in other files or expand entities), and parse from text so no other file is read.
+    const auto text = readPresetText (file);
+    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text))
+        return false;
+
+    juce::XmlDocument document (text);
     document.setEmptyTextElementsIgnored (true);
     const auto xml = document.getDocumentElement();
-    if (xml == nullptr)
+    if (xml == nullptr || hasRepeatedAttributes (*xml))
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);

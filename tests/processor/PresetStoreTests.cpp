@@ -147,6 +147,18 @@ TEST_F (PresetProcessorFixture, HandWrittenFilesLoadWithDefaultsClampingAndUnkno
     EXPECT_FALSE (processor.parameterState.copyState().hasProperty ("presetName"));
 }
 
+TEST_F (PresetProcessorFixture, Utf16FilesWithAByteOrderMarkLoad)
+{
+    const auto file = store.userFolder.getChildFile ("Wide.havrel");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.writeText (presetXml ({ { "hpfHz", "321.0" } }), true, true, nullptr);
+    }
+    ASSERT_TRUE (store.loadPresetFile (file));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 321.0f, 1e-3f);
+}
+
 TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
 {
     const auto folder = store.userFolder;
@@ -159,10 +171,18 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
         { "Text", "just some words" },
         { "Truncated", presetXml ({ { "hpfHz", "50" } }).substring (0, 60) },
         { "Foreign", presetXml ({ { "hpfHz", "50" } }, "QUARVELStateV1") },
-        { "Binary", juce::String::fromUTF8 ("\x01\xff\xfe<\x80QUARVEL", 12) },
+        { "Repeated", "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"20\" value=\"-1.5\"/></QUARVELParamsV1>" },
+        { "Deep", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a>", 200000) + "</QUARVELParamsV1>" },
+        { "Doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE QUARVELParamsV1 SYSTEM \"/etc/passwd\">\n"
+                     "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>" },
+        { "Huge", presetXml ({ { "hpfHz", "50" } }) + "<!--" + juce::String::repeatedString ("x", 2 << 20) + "-->" },
     };
     for (const auto& c : cases)
         writeRaw (folder.getChildFile (juce::String (c.name) + ".havrel"), c.content);
+
+    // Bytes that are not UTF-8.
+    const auto binary = folder.getChildFile ("Binary.havrel");
+    binary.replaceWithData ("<QUARVELParamsV1 \xff\xfe\x80/>", 22);
 
     set (ParamIDs::hpfHz, 321);
     const auto before = allValues();
@@ -171,6 +191,7 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
     juce::Array<juce::File> files { juce::File(), folder.getChildFile ("Missing.havrel"), directory };
     for (const auto& c : cases)
         files.add (folder.getChildFile (juce::String (c.name) + ".havrel"));
+    files.add (binary);
 
     for (const auto& f : files)
     {
