@@ -137,6 +137,16 @@ juce::String readPresetText (const juce::File& file)
     return juce::String::fromUTF8 (text, size);
 }
 
+/** JUCE's parser loops for ever on a processing instruction followed by text inside an element,
+    so only the XML declaration at the start may use "<?". */
+bool hasStrayProcessingInstruction (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith ("<?"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+
 /** JUCE's parser keeps a repeated attribute, and the value tree built from it shows one value while
     applying another; such a file is damaged. */
 bool hasRepeatedAttributes (const juce::XmlElement& element)
@@ -240,7 +250,7 @@ bool PresetStore::loadPresetFile (const juce::File& file)
     // Preset files get shared: refuse what JUCE's recursive parser cannot take safely (deep nesting,
     // DTDs that pull in other files or expand entities), and parse from text so no other file is read.
     const auto text = readPresetText (file);
-    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text))
+    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text) || hasStrayProcessingInstruction (text))
         return false;
 
     juce::XmlDocument document (text);

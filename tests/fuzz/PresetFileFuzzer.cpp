@@ -96,7 +96,10 @@ struct Harness
     void run (const uint8_t* data, size_t size)
     {
         checkFile (data, size);
-        checkName (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+        // Names and keys reach the store as valid text (typed, or parsed from a checked host state).
+        const auto* text = reinterpret_cast<const char*> (data);
+        if (juce::CharPointer_UTF8::isValidString (text, (int) size))
+            checkName (juce::String::fromUTF8 (text, (int) size));
 
         if (++inputs % 64 == 0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);

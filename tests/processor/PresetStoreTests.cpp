@@ -175,6 +175,7 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
         { "Deep", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a>", 200000) + "</QUARVELParamsV1>" },
         { "Doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE QUARVELParamsV1 SYSTEM \"/etc/passwd\">\n"
                      "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>" },
+        { "Instruction", "<?xml version=\"1.0\"?>\n<QUARVELParamsV1>\n  <?pi x?>text</QUARVELParamsV1>" },
         { "Huge", presetXml ({ { "hpfHz", "50" } }) + "<!--" + juce::String::repeatedString ("x", 2 << 20) + "-->" },
     };
     for (const auto& c : cases)
