@@ -22,6 +22,7 @@ const juce::Identifier isStateAProperty ("isStateA");
 const juce::Identifier presetNameProperty ("presetName");
 
 const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
 constexpr int xmlLineWrapLength = 60;
@@ -165,6 +166,27 @@ bool hasRepeatedAttributes (const juce::XmlElement& element)
     return false;
 }
 
+/** JUCE applies every child that carries a parameter's id, whatever its type, the last one winning, but
+    keeps the others in its tree, where a later save would write values that were never applied. Keep
+    only the last "PARAM" child of each parameter. */
+void keepOneChildPerParameter (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+{
+    juce::StringArray seen;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (! child.hasProperty (idProperty))
+            continue;
+        const auto id = child[idProperty].toString();
+        if (state.getParameter (id) == nullptr)
+            continue;
+        if (! child.hasType (paramType) || seen.contains (id))
+            tree.removeChild (i, nullptr);
+        else
+            seen.add (id);
+    }
+}
+
 bool isInvalidName (const juce::String& s) { return s.isEmpty() || s == "." || s == ".."; }
 
 /** Reads an integer the way C's atoi does: leading white space, an optional sign, then digits. */
@@ -266,6 +288,7 @@ bool PresetStore::loadPresetFile (const juce::File& file)
     // A bypassOn child stays: presets carry the bypass setting.
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
+    keepOneChildPerParameter (tree, parameterState);
     dropNonFiniteValues (tree);
 
     {

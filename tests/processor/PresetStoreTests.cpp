@@ -147,6 +147,31 @@ TEST_F (PresetProcessorFixture, HandWrittenFilesLoadWithDefaultsClampingAndUnkno
     EXPECT_FALSE (processor.parameterState.copyState().hasProperty ("presetName"));
 }
 
+TEST_F (PresetProcessorFixture, RepeatedParametersApplyTheLastAndSaveWhatWasApplied)
+{
+    const auto file = store.userFolder.getChildFile ("Twice.havrel");
+    writeRaw (file, "<QUARVELParamsV1>\n"
+                    "  <PARAM id=\"hpfHz\" value=\"250.0\"/>\n"
+                    "  <PARAM id=\"hpfHz\" value=\"125.0\"/>\n"
+                    "  <OTHER id=\"globalMix\" value=\"33.0\"/>\n"  // not a PARAM: sets nothing
+                    "</QUARVELParamsV1>\n");
+    set (ParamIDs::globalMix, 50);
+    ASSERT_TRUE (store.loadPresetFile (file));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 125.0f, 1e-3f);
+    EXPECT_EQ (get (ParamIDs::globalMix), 100.0f);
+
+    juce::String error;
+    const auto resaved = store.userPresetFile ("Resaved");
+    ASSERT_TRUE (store.savePresetFile (resaved, error));
+    const auto text = readBytes (resaved);
+    EXPECT_EQ (text.indexOf ("\"hpfHz\""), text.lastIndexOf ("\"hpfHz\"")) << text;
+    EXPECT_FALSE (text.contains ("OTHER"));
+
+    set (ParamIDs::hpfHz, 900);
+    ASSERT_TRUE (store.loadPresetFile (resaved));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 125.0f, 1e-3f);
+}
+
 TEST_F (PresetProcessorFixture, Utf16FilesWithAByteOrderMarkLoad)
 {
     const auto file = store.userFolder.getChildFile ("Wide.havrel");
