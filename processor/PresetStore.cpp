@@ -133,7 +133,7 @@ juce::String readPresetText (const juce::File& file)
         text += 3;
         size -= 3;
     }
-    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (text, size))
+    if (size == 0 || ! PresetFileSystem::isStrictUtf8 (text, (size_t) size))
         return {};
     return juce::String::fromUTF8 (text, size);
 }

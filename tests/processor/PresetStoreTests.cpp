@@ -1,3 +1,4 @@
+#include "PresetFileSystem.h"
 #include "PresetTestSupport.h"
 
 #include <csignal>
@@ -219,6 +220,11 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
         files.add (folder.getChildFile (juce::String (c.name) + ".havrel"));
     files.add (binary);
 
+    // Valid to JUCE's own check, but an overlong form that its string code then miscounts.
+    const auto overlong = folder.getChildFile ("Overlong.havrel");
+    overlong.replaceWithData ("<QUARVELParamsV1 a=\"\xe0\x8e\xa2\"/>", 26);
+    files.add (overlong);
+
     for (const auto& f : files)
     {
         SCOPED_TRACE (f.getFullPathName());
@@ -278,6 +284,24 @@ TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
     EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("../escape"), error));
     EXPECT_FALSE (error.isEmpty());
     EXPECT_FALSE (store.presetsRoot.getChildFile ("escape.havrel").exists());
+}
+
+TEST (PresetFileText, StrictUtf8RefusesWhatJuceMiscounts)
+{
+    struct Case { const char* bytes; size_t size; bool valid; };
+    const Case cases[] = {
+        { "plain text", 10, true },
+        { "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", 10, true }, // e acute, euro sign, emoji
+        { "\xc0\xaf", 2, false },         // overlong "/"
+        { "\xe0\x8e\xa2", 3, false },     // overlong U+03A2
+        { "\xed\xa0\x80", 3, false },     // surrogate
+        { "\xf4\x90\x80\x80", 4, false }, // above U+10FFFF
+        { "\xe2\x82", 2, false },         // cut short
+        { "\x80", 1, false },              // stray continuation byte
+        { "a\0b", 3, false },              // NUL
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetFileSystem::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
 //==============================================================================
