@@ -146,8 +146,8 @@ void QuarvelAudioProcessor::getStateInformationUnguarded (juce::MemoryBlock& des
     }
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        blobs[0] = stateBlob[0];
-        blobs[1] = stateBlob[1];
+        StateSerialisation::copyBlob (blobs[0], stateBlob[0]);
+        StateSerialisation::copyBlob (blobs[1], stateBlob[1]);
     }
 
     juce::String names[2];
@@ -202,8 +202,8 @@ void QuarvelAudioProcessor::setStateInformationUnguarded (const void* data, int 
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        stateBlob[0] = blobs[0];
-        stateBlob[1] = blobs[1];
+        StateSerialisation::copyBlob (stateBlob[0], blobs[0]);
+        StateSerialisation::copyBlob (stateBlob[1], blobs[1]);
     }
 
     const int wanted = xml->getBoolAttribute ("isStateA", true) ? 0 : 1;

@@ -1,6 +1,8 @@
 #include "QuarvelAudioProcessor.h"
 #include "StateSerialisation.h"
 
+#include <limits>
+
 // A/B slots: each slot keeps its settings as binary XML of the parameter tree without the slot
 // metadata (isStateA, presetName, bypassOn), plus a preset name, a baseline and an edited flag.
 
@@ -48,29 +50,45 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     if (xml == nullptr)
         return {};
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || ! tree.hasType (StateSerialisation::parameterStateType))
+    if (! tree.isValid() || ! tree.hasType (StateSerialisation::parameterStateType)
+        || ! StateSerialisation::isWithinStateTreeLimits (tree))
         return {};
     return tree;
 }
 
-/** Puts in each known parameter's value the value that parameter will actually hold, so that a
-    damaged state can neither hand the host a NaN nor leave the tree disagreeing with the parameter. */
-void legaliseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+/** Writes into an incoming tree the value each parameter will actually hold once it is applied, so
+    the live tree never disagrees with the parameters (a later capture must give back the same
+    settings) and a damaged state can never hand the host a NaN. Children are matched by "id"
+    whatever their type, as the parameter state itself connects them:
+    - a value that is not finite becomes the default; others are clamped and snapped as the
+      parameter does;
+    - a child without a value gets the default, which is what the parameter takes from it;
+    - a parameter missing from the tree keeps its live value, now written out. */
+void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorValueTreeState& state)
 {
-    for (auto child : tree)
+    for (auto child : incoming)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
-            continue;
         auto* p = state.getParameter (child.getProperty (idProperty).toString());
         if (p == nullptr)
             continue;
 
         const auto& range = p->getNormalisableRange();
-        const auto v = (double) child.getProperty (valueProperty);
+        const auto v = child.hasProperty (valueProperty) ? (double) child.getProperty (valueProperty)
+                                                         : std::numeric_limits<double>::quiet_NaN();
         const auto legal = std::isfinite (v)
                                ? p->convertFrom0to1 (p->convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, v)))
                                : p->convertFrom0to1 (p->getDefaultValue());
         child.setProperty (valueProperty, (double) legal, nullptr);
+    }
+
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (p == nullptr || incoming.getChildWithProperty (idProperty, p->getParameterID()).isValid())
+            continue;
+        incoming.appendChild (juce::ValueTree (paramType, { { idProperty, p->getParameterID() },
+                                                            { valueProperty, (double) p->convertFrom0to1 (p->getValue()) } }),
+                              nullptr);
     }
 }
 
@@ -186,8 +204,8 @@ bool QuarvelAudioProcessor::applyStateBlob (const juce::MemoryBlock& blob)
 
     const auto current = parameterState.copyState();
     stripSlotMetadata (incoming);
-    legaliseParameterValues (incoming, parameterState);
     copyParamChild (current, incoming, ParamIDs::bypassOn);
+    legaliseParameterValues (incoming, parameterState);
     parameterState.replaceState (incoming);
     return true;
 }
@@ -206,7 +224,7 @@ static bool switchActiveSlot (QuarvelAudioProcessor& p, int target)
     {
         const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
         p.stateBlob[active].swapWith (live);
-        incoming = p.stateBlob[target];
+        StateSerialisation::copyBlob (incoming, p.stateBlob[target]);
     }
 
     if (! p.applyStateBlob (incoming))
@@ -240,7 +258,7 @@ bool QuarvelAudioProcessor::storeBlobInSlot (int slot, const juce::MemoryBlock& 
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        stateBlob[slot] = stripped;
+        StateSerialisation::copyBlob (stateBlob[slot], stripped);
     }
 
     if (isActiveSlot (slot))
@@ -264,7 +282,7 @@ bool QuarvelAudioProcessor::getSlotStateBlob (int slot, juce::MemoryBlock& out)
     else
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        out = stateBlob[slot];
+        StateSerialisation::copyBlob (out, stateBlob[slot]);
     }
 
     return isValidStateBlob (out);
@@ -455,9 +473,9 @@ void QuarvelAudioProcessor::fillEmptySlotsOnFirstPrepare()
 
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         if (emptyA)
-            stateBlob[0] = live;
+            StateSerialisation::copyBlob (stateBlob[0], live);
         if (emptyB)
-            stateBlob[1] = live;
+            StateSerialisation::copyBlob (stateBlob[1], live);
     }
 
     slotsInitialised = true;

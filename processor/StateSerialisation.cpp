@@ -1,4 +1,5 @@
 #include "StateSerialisation.h"
+#include "ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,7 +37,40 @@ bool hasRepeatedAttributes (const juce::XmlElement& element)
             return true;
     return false;
 }
+
+void countTree (const juce::ValueTree& tree, int& elements, int& attributeSigns)
+{
+    ++elements;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        attributeSigns += 1 + tree[name].toString().retainCharacters ("=").length();
+    }
+    for (const auto& child : tree)
+        countTree (child, elements, attributeSigns);
+}
 } // namespace
+
+bool isWithinStateTreeLimits (const juce::ValueTree& tree)
+{
+    int elements = 0, attributeSigns = 0;
+    countTree (tree, elements, attributeSigns);
+
+    // An apply writes out every parameter the tree lacks: one element with "id" and "value" each.
+    constexpr int attributesPerAddedParameter = 2;
+    std::vector<const char*> parameterIds (std::begin (ParamIDs::slotOrder), std::end (ParamIDs::slotOrder));
+    parameterIds.push_back (ParamIDs::bypassOn);
+    for (auto* id : parameterIds)
+    {
+        if (! tree.getChildWithProperty ("id", juce::String (id)).isValid())
+        {
+            ++elements;
+            attributeSigns += attributesPerAddedParameter;
+        }
+    }
+
+    return elements <= maxStateTreeElements && attributeSigns <= maxStateTreeAttributeSigns;
+}
 
 bool isSafeXmlText (const juce::String& text)
 {

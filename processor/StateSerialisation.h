@@ -20,6 +20,18 @@ inline constexpr int maxSlotTextChars = 2097152;         // base-64 text of one 
 inline constexpr int maxMarkupOpenings = 128;
 inline constexpr int maxAttributeSigns = 1024;
 
+/** A parameter-state tree small enough that, counting the parameters an apply adds when they are
+    missing, its own binary XML still passes parseBinaryXml: we must read back what we write. */
+inline constexpr int maxStateTreeElements = 48;
+inline constexpr int maxStateTreeAttributeSigns = 512;
+bool isWithinStateTreeLimits (const juce::ValueTree& tree);
+
+/** dest := src. JUCE's copy assignment passes a null pointer to memcpy when src is empty. */
+inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& src)
+{
+    dest.replaceAll (src.getData(), src.getSize());
+}
+
 /** juce::AudioProcessor::getXmlFromBinary, but refusing text that could exhaust the stack or stall:
     invalid UTF-8, a DTD, entities other than plain ones, too many tags or attributes, and elements
     that repeat an attribute. */

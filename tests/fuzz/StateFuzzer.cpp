@@ -19,7 +19,7 @@ constexpr int blockSize = 256;
 enum Mode : uint8_t
 {
     hostState,      // the bytes are the host's data
-    slotBlob,       // the bytes are a slot blob: applied, and stored into the inactive slot
+    slotBlob,       // the bytes are a slot blob: applied, then stored into the other slot and switched to
     slotText,       // the bytes, base-64 encoded, are both slots' texts inside a valid host state
     numModes
 };
@@ -185,9 +185,13 @@ struct Harness
                 target.setStateInformation (bytes.getData(), (int) bytes.getSize());
                 break;
             case slotBlob:
+            {
                 target.applyStateBlob (bytes);
-                target.storeBlobInSlot (target.isStateA.load() ? 1 : 0, bytes);
+                const bool aActive = target.isStateA.load();
+                if (target.storeBlobInSlot (aActive ? 1 : 0, bytes))
+                    aActive ? target.switchToSlotB() : target.switchToSlotA();
                 break;
+            }
             case slotText:
             {
                 const auto state = hostStateWithSlotText (bytes.toString());

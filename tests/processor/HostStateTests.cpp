@@ -316,13 +316,7 @@ TEST_F (HostStateFixture, ForeignOrBrokenHostDataChangesNothing)
     auto xml = *stateXml (saveState());
     xml.setTagName ("QUARVELStateV2");
     const auto deep = juce::String::repeatedString ("<QUARVELStateV1>", 300000);
-    juce::MemoryBlock deepBinary;
-    {
-        juce::MemoryOutputStream out (deepBinary, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) deep.getNumBytesAsUTF8());
-        out << deep;
-    }
+    const auto deepBinary = binaryXmlOfText (deep);
 
     const auto before = saveState();
     for (const auto& data : { binaryOf (xml), juce::MemoryBlock ("garbage", 7), deepBinary })

@@ -97,6 +97,19 @@ struct SlotFixture : ::testing::Test
         return juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
     }
 
+    /** Any text in JUCE's binary XML framing, well-formed or not. */
+    static juce::MemoryBlock binaryXmlOfText (const juce::String& text)
+    {
+        constexpr int binaryXmlMagic = 0x21324356; // what copyXmlToBinary writes first
+        juce::MemoryBlock b;
+        juce::MemoryOutputStream out (b, false);
+        out.writeInt (binaryXmlMagic);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return b;
+    }
+
     static juce::MemoryBlock binaryOf (const juce::XmlElement& xml)
     {
         juce::MemoryBlock b;

@@ -301,17 +301,6 @@ TEST_F (SlotFixture, SlotStateTreeReadsLiveSettingsForTheActiveSlot)
 
 TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
 {
-    auto binary = [] (const juce::String& text)
-    {
-        juce::MemoryBlock b;
-        juce::MemoryOutputStream out (b, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return b;
-    };
-
     const auto deep = juce::String::repeatedString ("<QUARVELParamsV1>", 200000);
     juce::MemoryOutputStream attributes;
     attributes << "<QUARVELParamsV1 ";
@@ -327,8 +316,8 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
     {
         SCOPED_TRACE (text.substring (0, 40));
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_FALSE (processor.isValidStateBlob (binary (text)));
-        EXPECT_FALSE (processor.applyStateBlob (binary (text)));
+        EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
+        EXPECT_FALSE (processor.applyStateBlob (binaryXmlOfText (text)));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
     }
 
@@ -372,14 +361,59 @@ TEST_F (SlotFixture, RepeatedAttributesMakeABlobInvalid)
     processor.captureStateBlob (blob);
     auto text = treeOf (blob).toXmlString().replace ("value=\"0.0\"", "value=\"0.0\" value=\"5.0\"");
 
-    juce::MemoryBlock damaged;
-    {
-        juce::MemoryOutputStream out (damaged, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-    }
-    EXPECT_FALSE (processor.isValidStateBlob (damaged));
+    EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
     EXPECT_TRUE (processor.isValidStateBlob (blob));
+}
+
+TEST_F (SlotFixture, CaptureAfterApplyingAPartialBlobGivesTheLiveSettingsBack)
+{
+    set (outputGain, 5.0f);
+    set (snapPedalSnap, 70.0f);
+
+    // outputGain missing keeps its live value; snapPedalSnap without a value takes its default.
+    auto tree = processor.parameterState.copyState();
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (child.getProperty ("id").toString() == outputGain)
+            tree.removeChild (i, nullptr);
+        else if (child.getProperty ("id").toString() == snapPedalSnap)
+            child.removeProperty ("value", nullptr);
+    }
+    ASSERT_TRUE (processor.applyStateBlob (blobOf (tree)));
+    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (get (snapPedalSnap), 50.0f, 1.0e-4f);
+
+    juce::MemoryBlock captured;
+    processor.captureStateBlob (captured);
+    EXPECT_NEAR (paramValueIn (treeOf (captured), outputGain).getFloatValue(), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (paramValueIn (treeOf (captured), snapPedalSnap).getFloatValue(), 50.0f, 1.0e-4f);
+
+    set (outputGain, -2.0f);
+    ASSERT_TRUE (processor.applyStateBlob (captured));
+    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+}
+
+TEST_F (SlotFixture, TreesWithinTheElementLimitRoundTripAndLargerOnesAreRefused)
+{
+    // Unknown PARAM children survive an apply, which also writes out every missing parameter: the
+    // limit counts those, and what is captured must always be readable again.
+    constexpr int allParameters = ParamIDs::numSlotParameters + 1;
+    for (int elements : { StateSerialisation::maxStateTreeElements, StateSerialisation::maxStateTreeElements + 1 })
+    {
+        SCOPED_TRACE (elements);
+        juce::ValueTree tree (StateSerialisation::parameterStateType);
+        for (int i = 1 + allParameters; i < elements; ++i)
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", "unknown" + juce::String (i) }, { "value", 1.0 } }), nullptr);
+
+        const bool accepted = elements <= StateSerialisation::maxStateTreeElements;
+        EXPECT_EQ (processor.applyStateBlob (blobOf (tree)), accepted);
+        if (accepted)
+        {
+            juce::MemoryBlock captured;
+            processor.captureStateBlob (captured);
+            EXPECT_EQ (treeOf (captured).getNumChildren(), elements - 2); // bypassOn is left out
+            EXPECT_TRUE (processor.applyStateBlob (captured));
+        }
+    }
 }
