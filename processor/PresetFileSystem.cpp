@@ -66,45 +66,6 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
     return ! error;
 }
 
-bool isStrictUtf8 (const void* data, size_t numBytes)
-{
-    constexpr juce::uint32 maxCodePoint = 0x10ffff, surrogateStart = 0xd800, surrogateEnd = 0xdfff;
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    for (size_t i = 0; i < numBytes;)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            if (lead == 0)
-                return false;
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                            return false;
-
-        if (numBytes - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = bytes[i + k];
-            if ((next & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-        if (codePoint < smallest || codePoint > maxCodePoint || (codePoint >= surrogateStart && codePoint <= surrogateEnd))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard)
 {
     juce::Array<juce::File> results;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-/** File-system helpers of the preset store: safe replacement of files, cycle-free listing and checked text. */
+/** File-system helpers of the preset store: safe replacement of files and cycle-free listing. */
 namespace PresetFileSystem
 {
 /** Writes the bytes to a hidden temporary file beside the target and renames it over the target.
@@ -17,8 +17,4 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
 juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard);
 
 std::filesystem::path nativePath (const juce::File&);
-
-/** Strict UTF-8: no overlong forms, surrogates, code points above U+10FFFF or NUL bytes. JUCE's own check
-    lets overlong forms through, and its string code then miscounts their length. */
-bool isStrictUtf8 (const void* data, size_t numBytes);
 } // namespace PresetFileSystem

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PresetNames.h"
+
 #include <atomic>
 #include <functional>
 
@@ -60,9 +62,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)
 };
-
-/** Cleans a typed preset name; returns empty text and sets the error text when the name is refused. */
-juce::String sanitisePresetName (const juce::String& typed, juce::String& error);
-
-/** True for CON, PRN, AUX, NUL and COM1..9 / LPT1..9 (the digits read as atoi would). Takes an upper-cased name. */
-bool isReservedWindowsName (const juce::String& upperCaseName);

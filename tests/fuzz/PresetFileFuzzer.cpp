@@ -1,7 +1,7 @@
 // Arbitrary bytes as a preset file and as a typed preset name or key. A file that loads must leave
 // finite, in-range parameters that save and load back unchanged; a cleaned name must be safe to use
 // as a file name; no key may resolve outside the presets folder.
-#include "PresetFileSystem.h"
+#include "PresetFileReading.h"
 #include "PresetStore.h"
 #include "QuarvelAudioProcessor.h"
 
@@ -99,7 +99,7 @@ struct Harness
         checkFile (data, size);
         // Names and keys reach the store as valid text (typed, or parsed from a checked host state).
         const auto* text = reinterpret_cast<const char*> (data);
-        if (PresetFileSystem::isStrictUtf8 (text, size))
+        if (PresetFileReading::isStrictUtf8 (text, size))
             checkName (juce::String::fromUTF8 (text, (int) size));
 
         if (++inputs % 64 == 0)

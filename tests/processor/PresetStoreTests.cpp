@@ -1,4 +1,4 @@
-#include "PresetFileSystem.h"
+#include "PresetFileReading.h"
 #include "PresetTestSupport.h"
 
 #include <csignal>
@@ -301,7 +301,7 @@ TEST (PresetFileText, StrictUtf8RefusesWhatJuceMiscounts)
         { "a\0b", 3, false },              // NUL
     };
     for (const auto& c : cases)
-        EXPECT_EQ (PresetFileSystem::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
+        EXPECT_EQ (PresetFileReading::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
 //==============================================================================
