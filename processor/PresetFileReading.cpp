@@ -35,37 +35,9 @@ juce::String readPresetText (const juce::File& file)
         text += 3;
         size -= 3;
     }
-    if (size == 0 || ! isStrictUtf8 (text, (size_t) size))
+    if (size == 0 || ! StateSerialisation::isStrictUtf8 (text, (size_t) size))
         return {};
     return juce::String::fromUTF8 (text, size);
-}
-
-/** JUCE's parser loops for ever on a processing instruction followed by text inside an element,
-    so only the XML declaration at the start may use "<?". */
-bool hasStrayProcessingInstruction (const juce::String& text)
-{
-    auto rest = text.trimStart();
-    if (rest.startsWith ("<?"))
-        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
-    return rest.contains ("<?");
-}
-
-/** JUCE's parser keeps a repeated attribute, and the value tree built from it shows one value while
-    applying another; such a file is damaged. */
-bool hasRepeatedAttributes (const juce::XmlElement& element)
-{
-    juce::StringArray names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        names.add (element.getAttributeName (i));
-    names.sort (false);
-    for (int i = 1; i < names.size(); ++i)
-        if (names[i] == names[i - 1])
-            return true;
-
-    for (auto* child : element.getChildIterator())
-        if (hasRepeatedAttributes (*child))
-            return true;
-    return false;
 }
 
 /** JUCE applies every child that carries a parameter's id, whatever its type, the last one winning, but
@@ -104,57 +76,18 @@ void dropNonFiniteValues (juce::ValueTree& tree)
 
 } // namespace
 
-bool isStrictUtf8 (const void* data, size_t numBytes)
-{
-    constexpr juce::uint32 maxCodePoint = 0x10ffff, surrogateStart = 0xd800, surrogateEnd = 0xdfff;
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    for (size_t i = 0; i < numBytes;)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            if (lead == 0)
-                return false;
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                            return false;
-
-        if (numBytes - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = bytes[i + k];
-            if ((next & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-        if (codePoint < smallest || codePoint > maxCodePoint || (codePoint >= surrogateStart && codePoint <= surrogateEnd))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state)
 {
     // Preset files get shared: refuse what JUCE's recursive parser cannot take safely (deep nesting,
     // DTDs that pull in other files or expand entities), and parse from text so no other file is read.
     const auto text = readPresetText (file);
-    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text) || hasStrayProcessingInstruction (text))
+    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text))
         return {};
 
     juce::XmlDocument document (text);
     document.setEmptyTextElementsIgnored (true);
     const auto xml = document.getDocumentElement();
-    if (xml == nullptr || hasRepeatedAttributes (*xml))
+    if (xml == nullptr || StateSerialisation::hasRepeatedAttributes (*xml))
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);

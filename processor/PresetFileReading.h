@@ -10,7 +10,4 @@ namespace PresetFileReading
     JUCE's parser handles safely, or repeats an attribute. */
 juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state);
 
-/** Strict UTF-8: no overlong forms, surrogates, code points above U+10FFFF or NUL bytes. JUCE's own check
-    lets overlong forms through, and its string code then miscounts their length. */
-bool isStrictUtf8 (const void* data, size_t numBytes);
 } // namespace PresetFileReading

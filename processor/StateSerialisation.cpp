@@ -20,8 +20,29 @@ bool startsWith (juce::String::CharPointerType p, const char* prefix) noexcept
     return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
 }
 
-/** JUCE's parser keeps repeated attributes, and a value tree built from them shows one value while
-    holding another: such an element can only be damaged. */
+void countTree (const juce::ValueTree& tree, int& elements, int& attributeSigns)
+{
+    ++elements;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        attributeSigns += 1 + tree[name].toString().retainCharacters ("=").length();
+    }
+    for (const auto& child : tree)
+        countTree (child, elements, attributeSigns);
+}
+
+/** JUCE's parser loops for ever on a processing instruction followed by text inside an element,
+    so only the XML declaration at the start may use "<?". */
+bool hasStrayProcessingInstruction (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith ("<?"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+} // namespace
+
 bool hasRepeatedAttributes (const juce::XmlElement& element)
 {
     juce::StringArray names;
@@ -38,18 +59,44 @@ bool hasRepeatedAttributes (const juce::XmlElement& element)
     return false;
 }
 
-void countTree (const juce::ValueTree& tree, int& elements, int& attributeSigns)
+bool isStrictUtf8 (const void* data, size_t numBytes)
 {
-    ++elements;
-    for (int i = 0; i < tree.getNumProperties(); ++i)
+    constexpr juce::uint32 maxCodePoint = 0x10ffff, surrogateStart = 0xd800, surrogateEnd = 0xdfff;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t i = 0; i < numBytes;)
     {
-        const auto name = tree.getPropertyName (i);
-        attributeSigns += 1 + tree[name].toString().retainCharacters ("=").length();
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            if (lead == 0)
+                return false;
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                            return false;
+
+        if (numBytes - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = bytes[i + k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+        if (codePoint < smallest || codePoint > maxCodePoint || (codePoint >= surrogateStart && codePoint <= surrogateEnd))
+            return false;
+        i += extra + 1;
     }
-    for (const auto& child : tree)
-        countTree (child, elements, attributeSigns);
+    return true;
 }
-} // namespace
 
 bool isWithinStateTreeLimits (const juce::ValueTree& tree)
 {
@@ -110,7 +157,7 @@ bool isSafeXmlText (const juce::String& text)
         ++p;
     }
 
-    return true;
+    return ! hasStrayProcessingInstruction (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeInBytes)
@@ -126,7 +173,7 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeI
 
     const auto* textStart = static_cast<const char*> (data) + binaryXmlHeaderBytes;
     const auto textBytes = juce::jmin ((int) (sizeInBytes - binaryXmlHeaderBytes), declaredLength);
-    if (! juce::CharPointer_UTF8::isValidString (textStart, textBytes))
+    if (! isStrictUtf8 (textStart, (size_t) textBytes))
         return {};
     if (! isSafeXmlText (juce::String::fromUTF8 (textStart, textBytes)))
         return {};

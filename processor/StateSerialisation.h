@@ -40,6 +40,14 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeI
 /** True when the text is one JUCE's XML parser handles in bounded depth and time. */
 bool isSafeXmlText (const juce::String& text);
 
+/** JUCE's parser keeps repeated attributes, and a value tree built from them shows one value while
+    holding another: such an element can only be damaged. */
+bool hasRepeatedAttributes (const juce::XmlElement& element);
+
+/** Strict UTF-8: no overlong forms, surrogates, code points above U+10FFFF or NUL bytes. JUCE's own check
+    lets overlong forms through, and its string code then miscounts their length. */
+bool isStrictUtf8 (const void* data, size_t numBytes);
+
 /** The byte count before the dot of JUCE's MemoryBlock base-64 text, when it is 1..maxStateBlobBytes
     and no more than the characters after the dot can hold; otherwise 0. */
 size_t plausibleBase64ByteCount (const juce::String& text);

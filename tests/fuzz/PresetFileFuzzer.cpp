@@ -2,6 +2,7 @@
 // finite, in-range parameters that save and load back unchanged; a cleaned name must be safe to use
 // as a file name; no key may resolve outside the presets folder.
 #include "PresetFileReading.h"
+#include "StateSerialisation.h"
 #include "PresetStore.h"
 #include "QuarvelAudioProcessor.h"
 
@@ -99,7 +100,7 @@ struct Harness
         checkFile (data, size);
         // Names and keys reach the store as valid text (typed, or parsed from a checked host state).
         const auto* text = reinterpret_cast<const char*> (data);
-        if (PresetFileReading::isStrictUtf8 (text, size))
+        if (StateSerialisation::isStrictUtf8 (text, size))
             checkName (juce::String::fromUTF8 (text, (int) size));
 
         if (++inputs % 64 == 0)

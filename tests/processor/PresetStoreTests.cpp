@@ -1,4 +1,5 @@
 #include "PresetFileReading.h"
+#include "StateSerialisation.h"
 #include "PresetTestSupport.h"
 
 #include <csignal>
@@ -301,7 +302,7 @@ TEST (PresetFileText, StrictUtf8RefusesWhatJuceMiscounts)
         { "a\0b", 3, false },              // NUL
     };
     for (const auto& c : cases)
-        EXPECT_EQ (PresetFileReading::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
+        EXPECT_EQ (StateSerialisation::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
 //==============================================================================

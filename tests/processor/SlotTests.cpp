@@ -311,8 +311,10 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
     const juce::String laughs ("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
                                "<QUARVELParamsV1 x=\"&b;\"/>");
     const juce::String entityMarkup ("<QUARVELParamsV1>&<a><a><a>;</QUARVELParamsV1>");
+    // JUCE's parser loops for ever on a processing instruction followed by text inside an element.
+    const juce::String strayInstruction ("<QUARVELParamsV1><?a?>text</QUARVELParamsV1>");
 
-    for (const auto& text : { deep, manyAttributes, laughs, entityMarkup })
+    for (const auto& text : { deep, manyAttributes, laughs, entityMarkup, strayInstruction })
     {
         SCOPED_TRACE (text.substring (0, 40));
         const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -320,6 +322,13 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
         EXPECT_FALSE (processor.applyStateBlob (binaryXmlOfText (text)));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
     }
+
+    // An overlong UTF-8 form passes JUCE's own check, and its string code then miscounts the text.
+    auto overlong = binaryXmlOfText ("<QUARVELParamsV1 a=\"xx\"/>");
+    auto* bytes = static_cast<juce::uint8*> (overlong.getData());
+    bytes[8 + 20] = 0xc0;
+    bytes[8 + 21] = 0xaf; // '/' written in two bytes
+    EXPECT_EQ (StateSerialisation::parseBinaryXml (overlong.getData(), overlong.getSize()), nullptr);
 
     // The same guard accepts what JUCE itself writes, entities included.
     processor.setSlotPresetName (0, "User/a<b>&\"c\"");
