@@ -451,9 +451,20 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
 
     // Saturation, skipped while the bypass fade is fully out.
     for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = from; i < count; ++i)
-            if (QUARVEL_AT (active, activeSteady) > fadeFloor)
-                k.work[ch][i] = SnapPedal::saturate (saturationDrive * k.work[ch][i]);
+    {
+        if constexpr (ramping)
+        {
+            std::copy (k.work[ch] + from, k.work[ch] + count, k.target[ch] + from);
+            SnapPedal::saturateInPlace (k.target[ch] + from, count - from, saturationDrive);
+            for (int i = from; i < count; ++i)
+                if (k.active[i] > fadeFloor)
+                    k.work[ch][i] = k.target[ch][i];
+        }
+        else if (activeSteady > fadeFloor)
+        {
+            SnapPedal::saturateInPlace (k.work[ch] + from, count - from, saturationDrive);
+        }
+    }
 
     // Filters after the pedal, cross-faded by placement, then the output gain.
     for (int i = from; i < count; ++i)

@@ -19,21 +19,53 @@ namespace SnapPedal
 /** Gives both channels of a stage the same coefficient set and clears their state. */
 void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficients<float>::Ptr coefficients);
 
-/** tanh, evaluated in double and rounded once. libm's float tanh goes through expm1f and costs
-    several times more; this one is at least as accurate. NaN stays NaN, +-inf gives +-1. */
+namespace detail
+{
+// exp (y) for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, a degree-11 Taylor
+// polynomial for e^r (relative error below 1e-14), and 2^k built from the bits. Written once for
+// scalars and once for SSE2 pairs with the same operations in the same order, so both agree.
+inline constexpr double log2e = 1.4426950408889634;
+inline constexpr double ln2hi = 6.93147180369123816490e-01; // low bits zero: k * ln2hi is exact
+inline constexpr double ln2lo = 1.90821492927058770002e-10;
+inline constexpr double roundingShift = 6755399441055744.0 + 1023.0; // 1.5 * 2^52, plus the exponent bias
+inline constexpr double expLimit = 40.0;                             // tanh rounds to 1 in double long before
+inline constexpr double identityBelow = 1.0 / 4096.0;                // tanh(x) rounds to x in float below 2^-12
+inline constexpr double taylor[] = { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                                     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,
+                                     1.0 / 6.0,        0.5,             1.0,            1.0 };
+
+inline double expSmallPositive (double y) noexcept
+{
+    const auto shifted = y * log2e + roundingShift; // k + 1023 in the low bits
+    const auto kd = shifted - roundingShift;
+    const auto r = (y - kd * ln2hi) - kd * ln2lo;
+    auto p = taylor[0];
+    for (int i = 1; i < 12; ++i)
+        p = p * r + taylor[i];
+    std::uint64_t bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    bits <<= 52;
+    double scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+} // namespace detail
+
+/** tanh, evaluated in double and rounded once: at least as accurate as libm's float tanh and
+    several times cheaper. NaN stays NaN, +-inf gives +-1. */
 inline float saturate (float x) noexcept
 {
-    constexpr double identityBelow = 1.0 / 4096.0; // tanh(x) rounds to x in float below 2^-12
-    constexpr double saturatedFrom = 20.0;          // tanh(x) rounds to 1 in double from here
-    const auto ax = std::abs ((double) x);
-    if (ax < identityBelow || x != x)
+    const auto xd = (double) x;
+    const auto ax = std::abs (xd);
+    if (! (ax >= detail::identityBelow)) // small, or NaN
         return x;
-    if (ax >= saturatedFrom)
-        return x > 0.0f ? 1.0f : -1.0f;
-    const auto e = std::exp (2.0 * ax);
+    const auto e = detail::expSmallPositive (std::min (2.0 * ax, detail::expLimit));
     const auto t = 1.0 - 2.0 / (e + 1.0);
-    return (float) (x > 0.0f ? t : -t);
+    return (float) (xd < 0.0 ? -t : t);
 }
+
+/** saturate (drive * x) for every sample; the same results as the scalar form, two at a time. */
+void saturateInPlace (float* samples, int numSamples, float drive) noexcept;
 
 /** 1 / cbrt (y) for y > 0, by Newton steps in double from a bit-level first guess: libm's cbrtf
     costs several times more. inf gives 0, NaN stays NaN, 0 gives inf. */
@@ -46,13 +78,13 @@ inline float inverseCubeRoot (float y) noexcept
 
     std::uint32_t bits;
     std::memcpy (&bits, &y, sizeof (bits));
-    bits = 0x54a21d2au - bits / 3u; // within a few per cent of y^(-1/3)
+    bits = 0x54a21d2au - bits / 3u; // within 3.5 % of y^(-1/3)
     float guess;
     std::memcpy (&guess, &bits, sizeof (guess));
 
     const auto yd = (double) y;
     auto r = (double) guess;
-    for (int i = 0; i < 4; ++i) // error squares each step: 5e-2 -> ~1e-16
+    for (int i = 0; i < 3; ++i) // error about squares each step: 3.5e-2 -> 2.4e-3 -> 1.2e-5 -> 3e-10
         r = r * (4.0 - yd * r * r * r) * (1.0 / 3.0);
     return (float) r;
 }
@@ -93,8 +125,10 @@ inline float compressorTarget (float detector, const Coefficients& c) noexcept
 /** One step of the gain smoother: attack while the gain must fall, release otherwise. */
 inline float smoothCompressorGain (float& g, float target, const Coefficients& c) noexcept
 {
-    g = g > target ? (1.0f - c.attackCoef) * target + c.attackCoef * g
-                   : (1.0f - c.releaseCoef) * target + c.releaseCoef * g;
+    // Both candidates, then a select: the direction flips with every peak, so a branch would mispredict.
+    const auto attack = (1.0f - c.attackCoef) * target + c.attackCoef * g;
+    const auto release = (1.0f - c.releaseCoef) * target + c.releaseCoef * g;
+    g = g > target ? attack : release;
     return g;
 }
 
