@@ -83,8 +83,9 @@ void runCase (benchmark::State& state, Case which, int numChannels)
         benchmark::ClobberMemory();
     }
 
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per frame, printed with an SI prefix (e.g. 39.5ns).
+    state.counters["per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void PlainCopy (benchmark::State& s) { runCase (s, Case::plainCopy, 2); }

@@ -178,6 +178,29 @@ TEST (ChainMaths, SaturateIsTanhWithinOneBit)
     EXPECT_TRUE (std::isnan (saturate (std::numeric_limits<float>::quiet_NaN())));
 }
 
+TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
+{
+    juce::Random random (9);
+    std::vector<float> block (1003);
+    for (auto& x : block)
+        x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 6.0f - 4.0f);
+    block[5] = std::numeric_limits<float>::quiet_NaN();
+    block[6] = std::numeric_limits<float>::infinity();
+    block[7] = 0.0f;
+    block[8] = -1.0e-30f;
+    auto expected = block;
+    for (auto& x : expected)
+        x = saturate (1.8f * x);
+    saturateInPlace (block.data(), (int) block.size(), 1.8f);
+    for (size_t i = 0; i < block.size(); ++i)
+    {
+        if (std::isnan (expected[i]))
+            EXPECT_TRUE (std::isnan (block[i]));
+        else
+            ASSERT_EQ (block[i], expected[i]) << i;
+    }
+}
+
 TEST (ChainMaths, InverseCubeRootMatchesLibm)
 {
     juce::Random random (5);
