@@ -42,7 +42,7 @@ public:
     void setDelay (float newDelay) noexcept
     {
         const auto upper = (float) (totalSize - 1);
-        delay = newDelay < 0.0f ? 0.0f : (newDelay > upper ? upper : newDelay);
+        delay = ! (newDelay > 0.0f) ? 0.0f : (newDelay > upper ? upper : newDelay); // NaN reads as 0
         delayInt = static_cast<int> (std::floor (delay));
         delayFrac = delay - (float) delayInt;
     }

@@ -185,7 +185,7 @@ void QuarvelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     settle (activeSmoother, gainRampSeconds, activeValue (p.bypass));
     settle (polaritySmoother, polarityRampSeconds, polarityValue (p.invertPolarity));
 
-    maxDelaySamples = std::clamp ((int) std::ceil (fsF * maxDelaySeconds), 0, delaySamplesCap);
+    maxDelaySamples = (int) std::clamp (std::ceil (fsF * maxDelaySeconds), 0.0f, (float) delaySamplesCap);
     phaseDelayLine.setMaximumDelayInSamples (maxDelaySamples + delayLineHeadroom);
     phaseDelayLine.prepare (spec);
     phaseDelayLine.reset();
