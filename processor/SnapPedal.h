@@ -5,12 +5,11 @@
 #include "ParameterIDs.h"
 #include "StereoBiquad.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#include <array>
-#include <cmath>
 
 /** The snap pedal's dynamics: 3:1 compressor, output limiter and their per-block coefficients.
     Per-sample functions are inline so the chain's loops keep them in registers. */
