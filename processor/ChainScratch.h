@@ -10,6 +10,7 @@ struct ChainScratch
     float dry[2][frames];
     float work[2][frames];
     float target[2][frames];
+    float detector[frames];
 
     // Smoothed values per frame while a ramp runs.
     float inputGain[frames], outputGain[frames], mix[frames], active[frames], placement[frames],

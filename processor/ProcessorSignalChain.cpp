@@ -377,20 +377,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
 
     // Stages run as passes over the stretch: the filters' feedback paths limit how fast a pass
     // over frames can go, while the cube roots and tanh of different frames overlap freely.
-
-    // Input gain and input peak.
+    // Input gain, filters before the pedal (cross-faded by 1 - placement), the pedal's input high-pass.
     auto inputPeak = block.inputPeak;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = from; i < count; ++i)
-        {
-            const auto gained = k.dry[ch][i] * QUARVEL_AT (inputGain, inputGainSteady);
-            if (std::isfinite (gained))
-                inputPeak = std::max (inputPeak, std::abs (gained));
-            k.work[ch][i] = gained;
-        }
-    block.inputPeak = inputPeak;
-
-    // Filters before the pedal, cross-faded by 1 - placement, then the pedal's input high-pass.
     for (int i = from; i < count; ++i)
     {
         if constexpr (ramping)
@@ -398,55 +386,62 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
             preHpf.setCutoffFrequency (k.hpf[i]);
             preLpf.setCutoffFrequency (k.lpf[i]);
         }
+        const auto gain = QUARVEL_AT (inputGain, inputGainSteady);
         const auto weight = 1.0f - QUARVEL_AT (placement, placementSteady);
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto v = k.work[ch][i];
+            auto v = k.dry[ch][i] * gain;
+            if (std::isfinite (v))
+                inputPeak = std::max (inputPeak, std::abs (v));
             if (weight > fadeFloor)
                 v = v + (preLpf.processSample (ch, preHpf.processSample (ch, v)) - v) * weight;
             k.work[ch][i] = preCompressorHighPass.processSample (ch, v);
         }
     }
+    block.inputPeak = inputPeak;
 
-    // Compressor: the targets of all frames first, then the gain smoother frame by frame.
+    // Compressor targets: independent per frame, so their cube roots overlap.
     if constexpr (linked)
     {
         for (int i = from; i < count; ++i)
-        {
-            const auto d = std::max (std::max (std::abs (k.work[0][i]), std::abs (k.work[1][i])), pedal.detectorFloor);
-            k.target[0][i] = SnapPedal::compressorTarget (d, pedal);
-        }
-        auto g = compressorGain[SnapPedal::linkedGain];
-        for (int i = from; i < count; ++i)
-        {
-            const auto applied = SnapPedal::smoothCompressorGain (g, k.target[0][i], pedal) * pedal.makeupLinear;
-            k.work[0][i] *= applied;
-            k.work[1][i] *= applied;
-        }
-        compressorGain[SnapPedal::linkedGain] = g;
+            k.detector[i] = std::max (std::max (std::abs (k.work[0][i]), std::abs (k.work[1][i])), pedal.detectorFloor);
+        SnapPedal::compressorTargets (k.detector + from, k.target[0] + from, count - from, pedal);
     }
     else
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
             for (int i = from; i < count; ++i)
-                k.target[ch][i] = SnapPedal::compressorTarget (std::max (std::abs (k.work[ch][i]), pedal.detectorFloor), pedal);
-            auto g = compressorGain[(size_t) ch];
-            for (int i = from; i < count; ++i)
-                k.work[ch][i] *= SnapPedal::smoothCompressorGain (g, k.target[ch][i], pedal) * pedal.makeupLinear;
-            compressorGain[(size_t) ch] = g;
+                k.detector[i] = std::max (std::abs (k.work[ch][i]), pedal.detectorFloor);
+            SnapPedal::compressorTargets (k.detector + from, k.target[ch] + from, count - from, pedal);
         }
     }
 
-    // The rest of the pedal: high-pass, low-pass, output level.
-    for (int i = from; i < count; ++i)
+    // The compressor's gain smoother, then the rest of the pedal: high-pass, low-pass, output level.
+    // One loop, so the smoother's and the filters' feedback paths run side by side.
     {
-        const auto pedalOutput = QUARVEL_AT (pedalOutput, pedalOutputSteady);
-        for (int ch = 0; ch < numChannels; ++ch)
+        auto gains = compressorGain;
+        for (int i = from; i < count; ++i)
         {
-            const auto v = postCompressorHighPass.processSample (ch, k.work[ch][i]);
-            k.work[ch][i] = pedalLowPass.processSample (ch, v) * pedalOutput;
+            const auto pedalOutput = QUARVEL_AT (pedalOutput, pedalOutputSteady);
+            float applied[2];
+            if constexpr (linked)
+            {
+                applied[0] = applied[1] = SnapPedal::smoothCompressorGain (gains[SnapPedal::linkedGain], k.target[0][i], pedal)
+                                          * pedal.makeupLinear;
+            }
+            else
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                    applied[ch] = SnapPedal::smoothCompressorGain (gains[(size_t) ch], k.target[ch][i], pedal) * pedal.makeupLinear;
+            }
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto v = postCompressorHighPass.processSample (ch, k.work[ch][i] * applied[ch]);
+                k.work[ch][i] = pedalLowPass.processSample (ch, v) * pedalOutput;
+            }
         }
+        compressorGain = gains;
     }
 
     // Saturation, skipped while the bypass fade is fully out.

@@ -121,6 +121,9 @@ inline float compressorTarget (float detector, const Coefficients& c) noexcept
     return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
 }
 
+/** compressorTarget for every detector value; the same results as the scalar form, two at a time. */
+void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
+
 /** One step of the gain smoother: attack while the gain must fall, release otherwise. */
 inline float smoothCompressorGain (float& g, float target, const Coefficients& c) noexcept
 {

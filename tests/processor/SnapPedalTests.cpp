@@ -201,6 +201,29 @@ TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
     }
 }
 
+TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
+{
+    const auto c = computeCoefficients (7.0f, 80.0f, 48000.0f);
+    juce::Random random (19);
+    std::vector<float> detector (1001), targets (1001);
+    for (auto& d : detector)
+        d = std::pow (10.0f, random.nextFloat() * 40.0f - 20.0f);
+    detector[3] = c.thresholdLinear;
+    detector[4] = std::numeric_limits<float>::infinity();
+    detector[5] = std::numeric_limits<float>::quiet_NaN();
+    detector[6] = std::numeric_limits<float>::max();
+    detector[7] = 1.0e-12f;
+    compressorTargets (detector.data(), targets.data(), (int) detector.size(), c);
+    for (size_t i = 0; i < detector.size(); ++i)
+    {
+        const auto expected = compressorTarget (detector[i], c);
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (targets[i])) << i;
+        else
+            ASSERT_EQ (targets[i], expected) << i << " " << detector[i];
+    }
+}
+
 TEST (ChainMaths, InverseCubeRootMatchesLibm)
 {
     juce::Random random (5);
