@@ -111,6 +111,16 @@ float polarityValue (bool invert) noexcept { return invert ? -1.0f : 1.0f; }
 float activeValue (bool bypass) noexcept { return bypass ? 0.0f : 1.0f; }
 
 double nowSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+
+/** A smoothed value at frame i: the ramp's table while ramping, else the block's constant. */
+template <bool ramping>
+float at (const float* table, float steady, int i) noexcept
+{
+    if constexpr (ramping)
+        return table[i];
+    else
+        return steady;
+}
 } // namespace
 
 struct QuarvelAudioProcessor::BlockSettings
@@ -373,7 +383,6 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     const auto placementSteady = placementSmoother.getCurrentValue();
     const auto polaritySteady = polaritySmoother.getCurrentValue();
     const auto pedalOutputSteady = pedalOutputSmoother.getCurrentValue();
-#define QUARVEL_AT(table, steady) (ramping ? k.table[i] : steady)
 
     // Stages run as passes over the stretch: the filters' feedback paths limit how fast a pass
     // over frames can go, while the cube roots and tanh of different frames overlap freely.
@@ -386,8 +395,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
             preHpf.setCutoffFrequency (k.hpf[i]);
             preLpf.setCutoffFrequency (k.lpf[i]);
         }
-        const auto gain = QUARVEL_AT (inputGain, inputGainSteady);
-        const auto weight = 1.0f - QUARVEL_AT (placement, placementSteady);
+        const auto gain = at<ramping> (k.inputGain, inputGainSteady, i);
+        const auto weight = 1.0f - at<ramping> (k.placement, placementSteady, i);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto v = k.dry[ch][i] * gain;
@@ -423,7 +432,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
         auto gains = compressorGain;
         for (int i = from; i < count; ++i)
         {
-            const auto pedalOutput = QUARVEL_AT (pedalOutput, pedalOutputSteady);
+            const auto pedalOutput = at<ramping> (k.pedalOutput, pedalOutputSteady, i);
             float applied[2];
             if constexpr (linked)
             {
@@ -469,8 +478,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
             postHpf.setCutoffFrequency (k.hpf[i]);
             postLpf.setCutoffFrequency (k.lpf[i]);
         }
-        const auto weight = QUARVEL_AT (placement, placementSteady);
-        const auto outputGain = QUARVEL_AT (outputGain, outputGainSteady);
+        const auto weight = at<ramping> (k.placement, placementSteady, i);
+        const auto outputGain = at<ramping> (k.outputGain, outputGainSteady, i);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto v = k.work[ch][i];
@@ -500,8 +509,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
         if constexpr (ramping)
             phaseDelayLine.setDelay (k.delay[i]);
 
-        const auto polarity = QUARVEL_AT (polarity, polaritySteady);
-        const auto wetAmount = QUARVEL_AT (mix, mixSteady) * QUARVEL_AT (active, activeSteady);
+        const auto polarity = at<ramping> (k.polarity, polaritySteady, i);
+        const auto wetAmount = at<ramping> (k.mix, mixSteady, i) * at<ramping> (k.active, activeSteady, i);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             phaseDelayLine.pushSample (ch, s[ch]);
@@ -522,7 +531,6 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
         if (restart)
             return i + 1;
     }
-#undef QUARVEL_AT
     return count;
 }
 
