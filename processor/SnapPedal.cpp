@@ -53,7 +53,7 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
         const auto kd = _mm_sub_pd (shifted, shift);
         const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kd, ln2hi)), _mm_mul_pd (kd, ln2lo));
         auto p = _mm_set1_pd (detail::taylor[0]);
-        for (int k = 1; k < 12; ++k)
+        for (int k = 1; k < detail::taylorTerms; ++k)
             p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (detail::taylor[k]));
         const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (shifted), 52));
         const auto e = _mm_mul_pd (p, scale);

@@ -20,8 +20,8 @@ void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficient
 
 namespace detail
 {
-// exp (y) for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, a degree-11 Taylor
-// polynomial for e^r (relative error below 1e-14), and 2^k built from the bits. Written once for
+// exp (y) for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, a degree-10 Taylor
+// polynomial for e^r (relative error below 3e-13), and 2^k built from the bits. Written once for
 // scalars and once for SSE2 pairs with the same operations in the same order, so both agree.
 inline constexpr double log2e = 1.4426950408889634;
 inline constexpr double ln2hi = 6.93147180369123816490e-01; // low bits zero: k * ln2hi is exact
@@ -29,9 +29,10 @@ inline constexpr double ln2lo = 1.90821492927058770002e-10;
 inline constexpr double roundingShift = 6755399441055744.0 + 1023.0; // 1.5 * 2^52, plus the exponent bias
 inline constexpr double expLimit = 40.0;                             // tanh rounds to 1 in double long before
 inline constexpr double identityBelow = 1.0 / 4096.0;                // tanh(x) rounds to x in float below 2^-12
-inline constexpr double taylor[] = { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-                                     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,
-                                     1.0 / 6.0,        0.5,             1.0,            1.0 };
+inline constexpr double taylor[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
+                                     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,    1.0 / 6.0,
+                                     0.5,             1.0,            1.0 };
+inline constexpr int taylorTerms = (int) (sizeof (taylor) / sizeof (taylor[0]));
 
 inline double expSmallPositive (double y) noexcept
 {
@@ -39,7 +40,7 @@ inline double expSmallPositive (double y) noexcept
     const auto kd = shifted - roundingShift;
     const auto r = (y - kd * ln2hi) - kd * ln2lo;
     auto p = taylor[0];
-    for (int i = 1; i < 12; ++i)
+    for (int i = 1; i < taylorTerms; ++i)
         p = p * r + taylor[i];
     std::uint64_t bits;
     std::memcpy (&bits, &shifted, sizeof (bits));

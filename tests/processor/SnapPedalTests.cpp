@@ -166,7 +166,7 @@ TEST (ChainMaths, SaturateIsTanhWithinOneBit)
     juce::Random random (3);
     for (int i = 0; i < 200000; ++i)
     {
-        const auto x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 8.0f - 6.0f);
+        const auto x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 8.0f - 5.0f);
         const auto expected = (float) std::tanh ((double) x);
         const auto got = saturate (x);
         ASSERT_LE (std::abs (got - expected), std::abs (std::nextafter (expected, 2.0f) - expected)) << x;
