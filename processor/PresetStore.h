@@ -2,9 +2,63 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Preset folders, preset files and the factory presets. */
+#include "PresetNames.h"
+
+#include <atomic>
+#include <functional>
+
+/** Preset folders, preset keys and preset files, moving settings between disk and the parameter state.
+    Message thread (or the thread that constructs the processor) only. */
 class PresetStore
 {
 public:
-    PresetStore() = default;
+    using PresetLoadedCallback = std::function<void (const juce::String& presetKey)>;
+
+    /** Creates the preset folders, writes the factory presets (once per process) and the default
+        preset file when it is missing. The flag pointers may be null. */
+    PresetStore (juce::AudioProcessorValueTreeState& state, const juce::String& companyFolderName,
+                 const juce::String& productFolderName, std::atomic<bool>* applyingState,
+                 std::atomic<bool>* suspendDirtyTracking, PresetLoadedCallback onPresetLoaded);
+
+    /** Loads Factory/Default.havrel when it exists. */
+    void loadDefaultPreset();
+
+    /** Every preset key below the presets folder, sorted by code point. */
+    juce::StringArray listPresetNames() const;
+
+    /** The user preset file for a name; an empty File when the name would leave the User folder. */
+    juce::File userPresetFile (const juce::String& name) const;
+
+    /** The file for a preset key or bare name; an empty File when the key points outside the presets folder. */
+    juce::File resolvePresetFile (const juce::String& keyOrName) const;
+
+    /** Applies a preset file to the parameters. Returns false, changing nothing, for a missing,
+        unparseable or foreign file. */
+    bool loadPresetFile (const juce::File& file);
+
+    /** Writes the current parameters to the file; on failure returns false with an error text. */
+    bool savePresetFile (const juce::File& file, juce::String& error);
+
+    /** Writes the five factory preset files, only for the first store of the process. */
+    void installFactoryPresets();
+
+    /** Writes Factory/Default.havrel from the current parameters. */
+    void saveDefaultPreset();
+
+    static constexpr const char* fileExtension = ".havrel";
+
+private:
+    juce::AudioProcessorValueTreeState& parameterState;
+    std::atomic<bool>* applyingState = nullptr;
+    std::atomic<bool>* suspendDirtyTracking = nullptr;
+    PresetLoadedCallback onPresetLoaded;
+
+public:
+    juce::File presetsRoot, factoryFolder, userFolder;
+
+private:
+    /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
+    juce::String keyForFile (const juce::File& file) const;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetStore)
 };

@@ -1,6 +1,13 @@
 #include "QuarvelAudioProcessor.h"
 #include "PresetStore.h"
 
+namespace
+{
+// Presets live in <user application data>/Havrel-QUARVEL/QUARVEL/Presets.
+constexpr auto presetCompanyFolder = "Havrel-QUARVEL";
+constexpr auto presetProductFolder = "QUARVEL";
+} // namespace
+
 QuarvelAudioProcessor::QuarvelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -24,7 +31,10 @@ QuarvelAudioProcessor::QuarvelAudioProcessor()
             parameterState.addParameterListener (listenedParameterIds[i], this);
     }
 
-    presetStore = std::make_unique<PresetStore>();
+    presetStore = std::make_unique<PresetStore> (parameterState, presetCompanyFolder, presetProductFolder,
+                                                 &applyingState, &suspendDirtyTracking,
+                                                 [this] (const juce::String& key) { handlePresetLoaded (key); });
+    presetStore->loadDefaultPreset();
 
     const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
     lastProcessTime.store (now, std::memory_order_relaxed);
@@ -88,8 +98,13 @@ void QuarvelAudioProcessor::handleAsyncUpdate()
     sendChangeMessage();
 }
 
-void QuarvelAudioProcessor::handlePresetLoaded (const juce::String&)
+void QuarvelAudioProcessor::handlePresetLoaded (const juce::String& presetKey)
 {
+    // A loaded preset names the active slot and becomes its baseline, so the slot reads as clean.
+    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+    setSlotPresetName (active, presetKey);
+    captureSlotBaseline (active);
+    requestUiRefresh();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -117,7 +117,7 @@ public:
     void captureStateBlob (juce::MemoryBlock& out);
     bool applyStateBlob (const juce::MemoryBlock& blob);
     bool isValidStateBlob (const juce::MemoryBlock& blob) const;
-    /** Return whether the switch happened (a refused switch leaves the other slot live). */
+    /** True when the slot is live afterwards; false when refused (the other slot stays live). */
     bool switchToSlotA();
     bool switchToSlotB();
     bool copySlot (int from, int to);
@@ -154,6 +154,21 @@ private:
     void resetChainStates() noexcept;
     void updateHostActivity() noexcept;
     void finishBlock (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
+
+    // Slot and host-state helpers.
+    static void stripSlotMetadata (juce::ValueTree& tree);
+    static void removeParamChild (juce::ValueTree& tree, const juce::String& id);
+    static bool copyParamChild (const juce::ValueTree& from, juce::ValueTree& to, const juce::String& id);
+    static void setTreeToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
+    static juce::String comparisonText (const juce::String& id, double value);
+    void finishStateLoad();
+    bool isActiveSlot (int slot) const noexcept;
+    juce::String slotBaselineText (int slot) const;
+    void readSlotBaseline (int slot, const juce::String& text);
+    static juce::MemoryBlock decodeSlotBlob (const juce::String& text);
+    static void normaliseStoredSlotBlob (juce::MemoryBlock& blob);
+    void getStateInformationUnguarded (juce::MemoryBlock& destData);
+    void setStateInformationUnguarded (const void* data, int sizeInBytes);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvelAudioProcessor)
 };

@@ -26,4 +26,8 @@ juce::Font montserratLightWithFallback (float height);
 
 /** Maps any requested font onto an embedded typeface by its name; null when that one failed to load. */
 juce::Typeface::Ptr embeddedTypefaceFor (const juce::Font& font);
+
+/** What the look-and-feels hand JUCE for a font: the name rule's typeface, else Montserrat Medium;
+    null only when no embedded typeface loaded (callers then use JUCE's default). */
+juce::Typeface::Ptr typefaceForLookAndFeel (const juce::Font& font);
 } // namespace EmbeddedFonts

@@ -1,0 +1,101 @@
+#include "PresetFileReading.h"
+#include "StateSerialisation.h"
+
+#include <cmath>
+
+namespace PresetFileReading
+{
+namespace
+{
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+/** Far above any real preset (under 1 kB); stops a stray huge file from being read whole. */
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+/** The file's text, or empty when it is too large or not valid UTF-8 (UTF-16 with a byte-order mark is read too). */
+juce::String readPresetText (const juce::File& file)
+{
+    if (file.getSize() > maxPresetFileBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
+        return {};
+
+    auto* text = static_cast<const char*> (bytes.getData());
+    auto size = (int) bytes.getSize();
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)
+                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)))
+        return juce::String::createStringFromData (text, size);
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (size == 0 || ! StateSerialisation::isStrictUtf8 (text, (size_t) size))
+        return {};
+    return juce::String::fromUTF8 (text, size);
+}
+
+/** JUCE applies every child that carries a parameter's id, whatever its type, the last one winning, but
+    keeps the others in its tree, where a later save would write values that were never applied. Keep
+    only the last "PARAM" child of each parameter. */
+void keepOneChildPerParameter (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+{
+    juce::StringArray seen;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (! child.hasProperty (idProperty))
+            continue;
+        const auto id = child[idProperty].toString();
+        if (state.getParameter (id) == nullptr)
+            continue;
+        if (! child.hasType (paramType) || seen.contains (id))
+            tree.removeChild (i, nullptr);
+        else
+            seen.add (id);
+    }
+}
+
+/** "nan" or "1e999" would otherwise reach the parameters as they are; without a value a parameter takes its default. */
+void dropNonFiniteValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+        const double value = child.getProperty (valueProperty);
+        if (! std::isfinite (value))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
+
+} // namespace
+
+juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state)
+{
+    // Preset files get shared: refuse what JUCE's recursive parser cannot take safely (deep nesting,
+    // DTDs that pull in other files or expand entities), and parse from text so no other file is read.
+    const auto text = readPresetText (file);
+    if (text.isEmpty() || ! StateSerialisation::isSafeXmlText (text))
+        return {};
+
+    juce::XmlDocument document (text);
+    document.setEmptyTextElementsIgnored (true);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || StateSerialisation::hasRepeatedAttributes (*xml))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (tree.isValid())
+    {
+        keepOneChildPerParameter (tree, state);
+        dropNonFiniteValues (tree);
+    }
+    return tree;
+}
+} // namespace PresetFileReading

@@ -1,0 +1,95 @@
+#include "PresetTestSupport.h"
+
+namespace
+{
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+std::vector<float> liveSlotValues (QuarvelAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.listenedParameters)
+        values.push_back (param->getValue());
+    return values;
+}
+
+std::vector<float> baselineOf (QuarvelAudioProcessor& p, int slot)
+{
+    std::vector<float> values;
+    for (auto& v : p.baseline[slot])
+        values.push_back (v.load());
+    return values;
+}
+
+juce::String slotName (QuarvelAudioProcessor& p, int slot)
+{
+    juce::String a, b;
+    p.getSlotPresetNames (a, b);
+    return slot == 0 ? a : b;
+}
+} // namespace
+
+TEST_F (PresetProcessorFixture, ConstructionNamesSlotAFromTheDefaultPresetWithABaseline)
+{
+    EXPECT_EQ (slotName (processor, 0), "Factory/Default");
+    EXPECT_TRUE (processor.hasBaseline[0].load());
+    EXPECT_FALSE (processor.hasBaseline[1].load());
+    EXPECT_FALSE (processor.dirty[0].load());
+    EXPECT_EQ (baselineOf (processor, 0), liveSlotValues (processor));
+}
+
+TEST_F (PresetProcessorFixture, LoadedPresetNamesTheActiveSlotAndBecomesItsBaseline)
+{
+    set (ParamIDs::hpfHz, 400);
+    juce::String error;
+    ASSERT_TRUE (store.savePresetFile (store.userPresetFile ("Mine"), error));
+    set (ParamIDs::hpfHz, 900);
+    ASSERT_TRUE (processor.dirty[0].load());
+
+    ChangeCounter counter;
+    processor.addChangeListener (&counter);
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("User/Mine")));
+    EXPECT_EQ (slotName (processor, 0), "User/Mine");
+    EXPECT_FALSE (processor.dirty[0].load());
+    EXPECT_EQ (baselineOf (processor, 0), liveSlotValues (processor));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_GE (counter.count, 1);
+    processor.removeChangeListener (&counter);
+
+    // Edits after the load are tracked against the new baseline.
+    set (ParamIDs::hpfHz, 401);
+    EXPECT_TRUE (processor.dirty[0].load());
+}
+
+TEST_F (PresetProcessorFixture, AFileThatDoesNotLoadLeavesTheSlotAlone)
+{
+    writeRaw (store.userFolder.getChildFile ("Broken.havrel"), "<QUARVELParamsV1><PARAM id=");
+    writeRaw (store.userFolder.getChildFile ("Foreign.havrel"), presetXml ({ { "hpfHz", "50" } }, "QUARVELStateV1"));
+    set (ParamIDs::globalMix, 20);
+    const auto baselineBefore = baselineOf (processor, 0);
+    ASSERT_TRUE (processor.dirty[0].load());
+
+    for (const auto* key : { "User/Broken", "User/Foreign", "User/Missing" })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_FALSE (store.loadPresetFile (store.resolvePresetFile (key)));
+        EXPECT_EQ (slotName (processor, 0), "Factory/Default");
+        EXPECT_TRUE (processor.dirty[0].load());
+        EXPECT_EQ (baselineOf (processor, 0), baselineBefore);
+    }
+}
+
+TEST_F (PresetProcessorFixture, WithSlotBActiveAPresetNamesSlotBOnly)
+{
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor.switchToSlotB());
+
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("Glue Factory")));
+    EXPECT_EQ (slotName (processor, 1), "Factory/Glue Factory");
+    EXPECT_EQ (slotName (processor, 0), "Factory/Default");
+    EXPECT_FALSE (processor.dirty[1].load());
+    EXPECT_EQ (baselineOf (processor, 1), liveSlotValues (processor));
+}

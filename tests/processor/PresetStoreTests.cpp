@@ -1,0 +1,513 @@
+#include "PresetFileReading.h"
+#include "StateSerialisation.h"
+#include "PresetTestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+/** A store of its own on the processor's parameters, with its own flags and a record of loaded keys. */
+struct ProbeStore
+{
+    explicit ProbeStore (juce::AudioProcessorValueTreeState& state)
+        : store (state, "Havrel-QUARVEL", "QUARVEL", &applying, &suspend,
+                 [this] (const juce::String& key) { loadedKeys.add (key); })
+    {
+    }
+
+    std::atomic<bool> applying { false }, suspend { false };
+    juce::StringArray loadedKeys;
+    PresetStore store;
+};
+
+/** Records the loading flags whenever a parameter changes. */
+struct FlagSpy : juce::AudioProcessorValueTreeState::Listener
+{
+    FlagSpy (ProbeStore& p) : probe (p) {}
+    void parameterChanged (const juce::String&, float) override
+    {
+        ++calls;
+        allSet = allSet && probe.applying.load() && probe.suspend.load();
+    }
+    ProbeStore& probe;
+    int calls = 0;
+    bool allSet = true;
+};
+
+juce::StringArray hiddenFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+        names.add (f.getFileName());
+    return names;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (PresetProcessorFixture, UserPresetRoundTripsEveryValueAndIsWrittenWithCrLf)
+{
+    const std::pair<const char*, float> values[] = {
+        { ParamIDs::bypassOn, 1 }, { ParamIDs::inputGain, -12.5f }, { ParamIDs::outputGain, 3.25f },
+        { ParamIDs::snapPedalSensitivity, 7.3f }, { ParamIDs::snapPedalSnap, 12 }, { ParamIDs::snapPedalOutput, -4 },
+        { ParamIDs::limiterButton, 2 }, { ParamIDs::channelMode, 1 }, { ParamIDs::hpfHz, 250 },
+        { ParamIDs::lpfHz, 6000 }, { ParamIDs::filterButton, 1 }, { ParamIDs::wetPolarity, 1 },
+        { ParamIDs::msDelayForPhase, 1.75f }, { ParamIDs::globalMix, 33 },
+    };
+    for (const auto& [id, v] : values)
+        set (id, v);
+    const auto saved = allValues();
+
+    const auto file = store.userPresetFile ("  My Preset ");
+    EXPECT_EQ (file, store.userFolder.getChildFile ("My Preset.havrel"));
+    juce::String error ("stale");
+    ASSERT_TRUE (store.savePresetFile (file, error));
+    EXPECT_TRUE (error.isEmpty());
+
+    const auto text = readBytes (file);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUARVELParamsV1>\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").containsChar ('\n'), false) << "every line ends with CR LF";
+    EXPECT_TRUE (text.contains ("<PARAM id=\"bypassOn\" value=\"1.0\"/>"));
+    EXPECT_FALSE (text.contains ("isStateA") || text.contains ("presetName"));
+
+    for (const auto& [id, v] : values)
+        set (id, param (id).convertFrom0to1 (param (id).getDefaultValue()));
+
+    ProbeStore probe (processor.parameterState);
+    ASSERT_TRUE (probe.store.loadPresetFile (file));
+    EXPECT_EQ (allValues(), saved);
+    EXPECT_EQ (probe.loadedKeys.joinIntoString ("|"), "User/My Preset");
+    EXPECT_FALSE (probe.applying.load() || probe.suspend.load());
+}
+
+TEST_F (PresetProcessorFixture, LoadingSetsBothFlagsWhileParametersChange)
+{
+    ProbeStore probe (processor.parameterState);
+    FlagSpy spy (probe);
+    processor.parameterState.addParameterListener (ParamIDs::hpfHz, &spy);
+
+    set (ParamIDs::hpfHz, 5000);
+    spy.calls = 0;
+    spy.allSet = true;
+    ASSERT_TRUE (probe.store.loadPresetFile (probe.store.resolvePresetFile ("Factory/Glue Factory")));
+    EXPECT_EQ (spy.calls, 1);
+    EXPECT_TRUE (spy.allSet);
+    EXPECT_FALSE (probe.applying.load() || probe.suspend.load());
+    EXPECT_EQ (probe.loadedKeys.joinIntoString ("|"), "Factory/Glue Factory");
+
+    processor.parameterState.removeParameterListener (ParamIDs::hpfHz, &spy);
+}
+
+TEST_F (PresetProcessorFixture, PresetsCarryBypassBothWays)
+{
+    set (ParamIDs::bypassOn, 1);
+    juce::String error;
+    ASSERT_TRUE (store.savePresetFile (store.userPresetFile ("Bypassed"), error));
+
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("Punchy Pancakes")));
+    EXPECT_EQ (get (ParamIDs::bypassOn), 0.0f);
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("User/Bypassed")));
+    EXPECT_EQ (get (ParamIDs::bypassOn), 1.0f);
+}
+
+TEST_F (PresetProcessorFixture, HandWrittenFilesLoadWithDefaultsClampingAndUnknownElements)
+{
+    // hpfHz is missing, so it takes its default; the rest is in another order, with junk around it.
+    const auto file = store.userFolder.getChildFile ("Hand.havrel");
+    writeRaw (file, "<?xml version=\"1.0\"?>\n<QUARVELParamsV1 isStateA=\"0\" presetName=\"User/Other\" extra=\"1\">\n"
+                    "  <PARAM value=\"-6.5\" id=\"inputGain\"/>\n"
+                    "  <PARAM id=\"noSuchParameter\" value=\"3\"/>\n"
+                    "  <PARAM id=\"lpfHz\" value=\"99999999\"/>\n"       // above range
+                    "  <PARAM id=\"globalMix\" value=\"-40\"/>\n"        // below range
+                    "  <PARAM id=\"snapPedalSnap\" value=\"lots\"/>\n"   // not a number
+                    "  <PARAM id=\"outputGain\" value=\"nan\"/>\n"
+                    "  <PARAM id=\"snapPedalOutput\" value=\"1e999\"/>\n"
+                    "  <PARAM id=\"limiterButton\" value=\"7\"/>\n"
+                    "  <PARAM id=\"channelMode\"/>\n"                    // no value
+                    "  <Something else=\"x\"><PARAM id=\"globalMix\" value=\"50\"/></Something>\n"
+                    "</QUARVELParamsV1>\n");
+    set (ParamIDs::hpfHz, 500);
+    set (ParamIDs::channelMode, 1);
+    set (ParamIDs::outputGain, 5);
+    set (ParamIDs::snapPedalOutput, 3);
+
+    ProbeStore probe (processor.parameterState);
+    ASSERT_TRUE (probe.store.loadPresetFile (file));
+    EXPECT_EQ (probe.loadedKeys.joinIntoString ("|"), "User/Hand");
+
+    EXPECT_EQ (get (ParamIDs::hpfHz), 10.0f);
+    EXPECT_EQ (get (ParamIDs::inputGain), -6.5f);
+    EXPECT_EQ (get (ParamIDs::lpfHz), 20000.0f);
+    EXPECT_EQ (get (ParamIDs::globalMix), 0.0f);
+    EXPECT_EQ (get (ParamIDs::limiterButton), 2.0f);
+    EXPECT_EQ (get (ParamIDs::channelMode), 0.0f);
+    EXPECT_EQ (get (ParamIDs::outputGain), 0.0f);      // non-finite values fall back to the default
+    EXPECT_EQ (get (ParamIDs::snapPedalOutput), 0.0f);
+    for (const auto& [id, v] : allValues())
+        EXPECT_TRUE (std::isfinite (v)) << id;
+    EXPECT_FALSE (processor.parameterState.copyState().hasProperty ("presetName"));
+}
+
+TEST_F (PresetProcessorFixture, RepeatedParametersApplyTheLastAndSaveWhatWasApplied)
+{
+    const auto file = store.userFolder.getChildFile ("Twice.havrel");
+    writeRaw (file, "<QUARVELParamsV1>\n"
+                    "  <PARAM id=\"hpfHz\" value=\"250.0\"/>\n"
+                    "  <PARAM id=\"hpfHz\" value=\"125.0\"/>\n"
+                    "  <OTHER id=\"globalMix\" value=\"33.0\"/>\n"  // not a PARAM: sets nothing
+                    "</QUARVELParamsV1>\n");
+    set (ParamIDs::globalMix, 50);
+    ASSERT_TRUE (store.loadPresetFile (file));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 125.0f, 1e-3f);
+    EXPECT_EQ (get (ParamIDs::globalMix), 100.0f);
+
+    juce::String error;
+    const auto resaved = store.userPresetFile ("Resaved");
+    ASSERT_TRUE (store.savePresetFile (resaved, error));
+    const auto text = readBytes (resaved);
+    EXPECT_EQ (text.indexOf ("\"hpfHz\""), text.lastIndexOf ("\"hpfHz\"")) << text;
+    EXPECT_FALSE (text.contains ("OTHER"));
+
+    set (ParamIDs::hpfHz, 900);
+    ASSERT_TRUE (store.loadPresetFile (resaved));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 125.0f, 1e-3f);
+}
+
+TEST_F (PresetProcessorFixture, Utf16FilesWithAByteOrderMarkLoad)
+{
+    const auto file = store.userFolder.getChildFile ("Wide.havrel");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.writeText (presetXml ({ { "hpfHz", "321.0" } }), true, true, nullptr);
+    }
+    ASSERT_TRUE (store.loadPresetFile (file));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 321.0f, 1e-3f);
+}
+
+TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
+{
+    const auto folder = store.userFolder;
+    const auto directory = folder.getChildFile ("Folder.havrel");
+    ASSERT_TRUE (directory.createDirectory());
+
+    struct Case { const char* name; juce::String content; };
+    const Case cases[] = {
+        { "Empty", "" },
+        { "Text", "just some words" },
+        { "Truncated", presetXml ({ { "hpfHz", "50" } }).substring (0, 60) },
+        { "Foreign", presetXml ({ { "hpfHz", "50" } }, "QUARVELStateV1") },
+        { "Repeated", "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"20\" value=\"-1.5\"/></QUARVELParamsV1>" },
+        { "Deep", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a>", 200000) + "</QUARVELParamsV1>" },
+        { "Doctype", "<?xml version=\"1.0\"?>\n<!DOCTYPE QUARVELParamsV1 SYSTEM \"/etc/passwd\">\n"
+                     "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>" },
+        { "Instruction", "<?xml version=\"1.0\"?>\n<QUARVELParamsV1>\n  <?pi x?>text</QUARVELParamsV1>" },
+        { "Huge", presetXml ({ { "hpfHz", "50" } }) + "<!--" + juce::String::repeatedString ("x", 2 << 20) + "-->" },
+    };
+    for (const auto& c : cases)
+        writeRaw (folder.getChildFile (juce::String (c.name) + ".havrel"), c.content);
+
+    // Bytes that are not UTF-8.
+    const auto binary = folder.getChildFile ("Binary.havrel");
+    binary.replaceWithData ("<QUARVELParamsV1 \xff\xfe\x80/>", 22);
+
+    set (ParamIDs::hpfHz, 321);
+    const auto before = allValues();
+    ProbeStore probe (processor.parameterState);
+
+    juce::Array<juce::File> files { juce::File(), folder.getChildFile ("Missing.havrel"), directory };
+    for (const auto& c : cases)
+        files.add (folder.getChildFile (juce::String (c.name) + ".havrel"));
+    files.add (binary);
+
+    // Valid to JUCE's own check, but an overlong form that its string code then miscounts.
+    const auto overlong = folder.getChildFile ("Overlong.havrel");
+    overlong.replaceWithData ("<QUARVELParamsV1 a=\"\xe0\x8e\xa2\"/>", 26);
+    files.add (overlong);
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.getFullPathName());
+        EXPECT_FALSE (probe.store.loadPresetFile (f));
+    }
+    EXPECT_EQ (allValues(), before);
+    EXPECT_TRUE (probe.loadedKeys.isEmpty());
+    EXPECT_FALSE (probe.applying.load() || probe.suspend.load());
+}
+
+//==============================================================================
+TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
+{
+    const auto user = store.userFolder, factory = store.factoryFolder;
+    writeRaw (user.getChildFile ("Mine.havrel"), presetXml ({}));
+    writeRaw (user.getChildFile ("Glue Factory.havrel"), presetXml ({}));
+    writeRaw (factory.getChildFile ("Only Factory.havrel"), presetXml ({}));
+
+    struct Case { const char* key; juce::File expected; };
+    const Case cases[] = {
+        { "User/Mine", user.getChildFile ("Mine.havrel") },
+        { "  User\\Mine.HAVREL  ", user.getChildFile ("Mine.havrel") },
+        { "User/Mine.havrel   ", user.getChildFile ("Mine.havrel") },
+        { "Mine", user.getChildFile ("Mine.havrel") },
+        { "Only Factory", factory.getChildFile ("Only Factory.havrel") },
+        { "Glue Factory", user.getChildFile ("Glue Factory.havrel") }, // in both: the user's wins
+        { "Nowhere", user.getChildFile ("Nowhere.havrel") },
+        { "Factory/Glue Factory", factory.getChildFile ("Glue Factory.havrel") },
+        { "Factory/Missing", factory.getChildFile ("Missing.havrel") },
+        { "User/Sub/Deep", user.getChildFile ("Sub/Deep.havrel") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (store.resolvePresetFile (c.key), c.expected) << c.key;
+}
+
+TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
+{
+    // As a host state or a typed name might carry them.
+    for (const auto* key : { "../../../../etc/passwd", "User/../../outside", "..\\..\\outside", "/etc/passwd",
+                             "/tmp/x.havrel", "..", "User/.. /x", "Factory/../../Presets/Factory/Default" })
+    {
+        SCOPED_TRACE (key);
+        const auto f = store.resolvePresetFile (key);
+        EXPECT_EQ (f, juce::File());
+        EXPECT_FALSE (store.loadPresetFile (f));
+    }
+
+    for (const auto* name : { "../escape", "a/b", "a\\b", "..", "/abs" })
+        EXPECT_EQ (store.userPresetFile (name), juce::File()) << name;
+
+    // A leading tilde is an ordinary character here, not the home folder.
+    EXPECT_EQ (store.userPresetFile ("~Tilde"), juce::File (store.userFolder.getFullPathName() + "/~Tilde.havrel"));
+    EXPECT_EQ (store.resolvePresetFile ("~Tilde").getParentDirectory(), store.userFolder);
+    EXPECT_EQ (store.resolvePresetFile ("User/~/x").getParentDirectory().getParentDirectory(), store.userFolder);
+
+    juce::String error;
+    EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("../escape"), error));
+    EXPECT_FALSE (error.isEmpty());
+    EXPECT_FALSE (store.presetsRoot.getChildFile ("escape.havrel").exists());
+}
+
+TEST (PresetFileText, StrictUtf8RefusesWhatJuceMiscounts)
+{
+    struct Case { const char* bytes; size_t size; bool valid; };
+    const Case cases[] = {
+        { "plain text", 10, true },
+        { "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", 10, true }, // e acute, euro sign, emoji
+        { "\xc0\xaf", 2, false },         // overlong "/"
+        { "\xe0\x8e\xa2", 3, false },     // overlong U+03A2
+        { "\xed\xa0\x80", 3, false },     // surrogate
+        { "\xf4\x90\x80\x80", 4, false }, // above U+10FFFF
+        { "\xe2\x82", 2, false },         // cut short
+        { "\x80", 1, false },              // stray continuation byte
+        { "a\0b", 3, false },              // NUL
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (StateSerialisation::isStrictUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
+}
+
+//==============================================================================
+TEST (PresetNames, SanitiseCleansOrRefuses)
+{
+    const juce::String invalid ("Preset name is invalid."), reserved ("Preset name is reserved on Windows.");
+    struct Case { juce::String typed, expected, error; };
+    const Case cases[] = {
+        { "  Bass:Heavy?Mix.havrel  ", "Bass Heavy Mix", {} },
+        { "a:b?.HAVREL", "a b", {} },
+        { "a/b\\c|d*e<f>g\"h", "a b c d e f g h", {} },
+        { "tab\there", "tab here", {} },
+        { "Line\nbreak", "Line break", {} },
+        { "many     spaces", "many spaces", {} },
+        { "Trailing dots...", "Trailing dots", {} },
+        { "Ends . . .", "Ends", {} },
+        { "...", {}, invalid },
+        { "", {}, invalid },
+        { "   ", {}, invalid },
+        { ".havrel", {}, invalid },
+        { "con", {}, reserved },
+        { "CoN", {}, reserved },
+        { "nul.havrel", {}, reserved },
+        { "COM1", {}, reserved },
+        { "LPT9 x", {}, reserved },
+        { "COM10", "COM10", {} },
+        { "COMPRESSOR", "COMPRESSOR", {} },
+        { "Console", "Console", {} },
+        { juce::String::repeatedString ("x", 70), juce::String::repeatedString ("x", 64), {} },
+        { juce::String::repeatedString ("y", 200), juce::String::repeatedString ("y", 64), {} },
+        // The cut lands just after a dot, which then goes too.
+        { juce::String::repeatedString ("z", 63) + ".abc", juce::String::repeatedString ("z", 63), {} },
+        { juce::String::repeatedString ("w", 63) + "  abc", juce::String::repeatedString ("w", 63), {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        juce::String error ("stale");
+        EXPECT_EQ (sanitisePresetName (c.typed, error), c.expected);
+        EXPECT_EQ (error, c.error);
+    }
+}
+
+TEST (PresetNames, ReservedWindowsNamesReadTheNumberLikeAtoi)
+{
+    struct Case { const char* upper; bool reserved; };
+    for (const auto& c : { Case { "CON", true }, Case { "PRN", true }, Case { "AUX", true }, Case { "NUL", true },
+                           Case { "COM1", true }, Case { "COM9", true }, Case { "LPT9 X", true }, Case { "COM 3", true },
+                           Case { "COM+4X", true }, Case { "COM0", false }, Case { "COM10", false },
+                           Case { "COM-1", false }, Case { "COM", false }, Case { "LPT", false },
+                           Case { "COMPRESSOR", false }, Case { "CONX", false }, Case { "COM99999999999999999999", false } })
+        EXPECT_EQ (isReservedWindowsName (c.upper), c.reserved) << c.upper;
+}
+
+//==============================================================================
+TEST_F (PresetProcessorFixture, ListsEveryPresetKeySortedByCodePoint)
+{
+    writeRaw (store.presetsRoot.getChildFile ("Loose.havrel"), presetXml ({}));
+    writeRaw (store.userFolder.getChildFile ("Sub/Deep.havrel"), presetXml ({}));
+    writeRaw (store.userFolder.getChildFile ("alpha.havrel"), presetXml ({}));
+    writeRaw (store.userFolder.getChildFile ("Zeta.havrel"), presetXml ({}));
+    writeRaw (store.userFolder.getChildFile ("notes.txt"), "x");
+    ASSERT_TRUE (store.userFolder.getChildFile ("Folder.havrel").createDirectory());
+
+    EXPECT_EQ (store.listPresetNames().joinIntoString ("|"),
+               "Factory/Default|Factory/Drumzilla Hug|Factory/Glue Factory|Factory/Punchy Pancakes|"
+               "Factory/Whisper Smasher|Loose|User/Sub/Deep|User/Zeta|User/alpha");
+}
+
+TEST_F (PresetProcessorFixture, ListingEndsOnSymbolicLinkCyclesAndStillFollowsOtherLinks)
+{
+    const auto outside = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Shared");
+    writeRaw (outside.getChildFile ("Linked.havrel"), presetXml ({}));
+    writeRaw (store.userFolder.getChildFile ("Sub/Deep.havrel"), presetXml ({}));
+
+    // Several links back up the tree: followed blindly they multiply at every level.
+    ASSERT_TRUE (store.presetsRoot.createSymbolicLink (store.userFolder.getChildFile ("toRoot"), true));
+    ASSERT_TRUE (store.userFolder.createSymbolicLink (store.userFolder.getChildFile ("Sub/toUser"), true));
+    ASSERT_TRUE (store.userFolder.getChildFile ("Sub").createSymbolicLink (store.userFolder.getChildFile ("Sub/self"), true));
+    ASSERT_TRUE (store.presetsRoot.createSymbolicLink (store.factoryFolder.getChildFile ("up"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (store.userFolder.getChildFile ("Shared"), true));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto keys = store.listPresetNames();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+
+    EXPECT_TRUE (keys.contains ("User/Shared/Linked"));
+    EXPECT_TRUE (keys.contains ("User/Sub/Deep"));
+    EXPECT_TRUE (keys.contains ("Factory/Default"));
+    EXPECT_EQ (keys.size(), 7) << keys.joinIntoString ("|");
+}
+
+//==============================================================================
+TEST_F (PresetProcessorFixture, FailedSavesReportFailureAndLeaveExistingFilesAlone)
+{
+    juce::String error;
+
+    // Folder missing.
+    EXPECT_FALSE (store.savePresetFile (store.userFolder.getChildFile ("No Such Folder/X.havrel"), error));
+    EXPECT_EQ (error, "Save failed (writeTo returned false).");
+
+    // A folder stands where the file should go.
+    const auto directory = store.userFolder.getChildFile ("Busy.havrel");
+    writeRaw (directory.getChildFile ("keep.txt"), "keep");
+    EXPECT_FALSE (store.savePresetFile (directory, error));
+    EXPECT_TRUE (directory.getChildFile ("keep.txt").existsAsFile());
+
+    // A name that fits the file system, but whose temporary sibling does not.
+    const auto longName = store.userFolder.getChildFile (juce::String::repeatedString ("n", 240) + ".havrel");
+    writeRaw (longName, "good");
+    error = {};
+    EXPECT_FALSE (store.savePresetFile (longName, error));
+    EXPECT_EQ (error, "Save failed (writeTo returned false).");
+    EXPECT_EQ (readBytes (longName), "good");
+
+    EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty()) << hiddenFilesIn (store.userFolder).joinIntoString (" ");
+}
+
+namespace
+{
+/** Limits the size of files this process may write, making longer writes fail part-way (works as root too). */
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limit { bytes, previous.rlim_max };
+        ok = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+    bool ok = false;
+};
+
+constexpr rlim_t tinyFileLimit = 64;
+} // namespace
+
+TEST_F (PresetProcessorFixture, AWriteThatFailsPartWayKeepsTheOldPreset)
+{
+    const auto file = store.userPresetFile ("Keeper");
+    juce::String error;
+    ASSERT_TRUE (store.savePresetFile (file, error));
+    const auto good = readBytes (file);
+
+    set (ParamIDs::hpfHz, 999);
+    {
+        ScopedFileSizeLimit limit (tinyFileLimit);
+        ASSERT_TRUE (limit.ok);
+        EXPECT_FALSE (store.savePresetFile (file, error));
+    }
+    EXPECT_EQ (error, "Save failed (writeTo returned false).");
+    EXPECT_EQ (readBytes (file), good);
+    EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty());
+}
+
+TEST (FactoryPresetInstall, FailedFactoryWritesLeaveExistingFilesWhole)
+{
+    // First processor of this process, so it installs the factory files while writes fail.
+    const auto factory = expectedPresetsRoot().getChildFile ("Factory");
+    const auto glue = factory.getChildFile ("Glue Factory.havrel");
+    const auto edited = presetXml ({ { "hpfHz", "77.0" } });
+    writeRaw (glue, edited);
+
+    std::unique_ptr<QuarvelAudioProcessor> processor;
+    {
+        ScopedFileSizeLimit limit (tinyFileLimit);
+        ASSERT_TRUE (limit.ok);
+        processor = std::make_unique<QuarvelAudioProcessor>();
+    }
+    EXPECT_EQ (readBytes (glue), edited);
+    EXPECT_FALSE (factory.getChildFile ("Default.havrel").exists());
+    EXPECT_FALSE (factory.getChildFile ("Punchy Pancakes.havrel").exists());
+    EXPECT_TRUE (hiddenFilesIn (factory).isEmpty());
+    EXPECT_EQ (processor->parameterState.getRawParameterValue (ParamIDs::hpfHz)->load(), 10.0f);
+}
+
+TEST (PresetFolders, AFileWhereThePresetsFolderShouldBeBreaksNothing)
+{
+    writeRaw (expectedPresetsRoot(), "not a folder");
+
+    QuarvelAudioProcessor processor;
+    auto& store = *processor.presetStore;
+    EXPECT_TRUE (store.listPresetNames().isEmpty());
+    EXPECT_FALSE (store.loadPresetFile (store.resolvePresetFile ("Default")));
+    juce::String error;
+    EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("Anything"), error));
+    EXPECT_EQ (readBytes (expectedPresetsRoot()), "not a folder");
+    EXPECT_EQ (processor.parameterState.getRawParameterValue (ParamIDs::globalMix)->load(), 100.0f);
+}
+
+TEST_F (PresetProcessorFixture, AnUnwritableUserFolderFailsTheSave)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through folder permissions; the size-limit test covers failed writes";
+
+    ASSERT_TRUE (store.userFolder.setReadOnly (true));
+    juce::String error;
+    EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("Locked"), error));
+    EXPECT_EQ (error, "Save failed (writeTo returned false).");
+    store.userFolder.setReadOnly (false);
+    EXPECT_FALSE (store.userPresetFile ("Locked").exists());
+}
