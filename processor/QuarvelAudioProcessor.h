@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "ParameterIDs.h"
+#include "ChainScratch.h"
+#include "PhaseDelayLine.h"
+#include "SnapPedal.h"
+#include "StereoTptFilter.h"
 
 class PresetStore;
 
@@ -81,8 +85,29 @@ public:
     std::atomic<bool> uiRefreshPending { false };
     std::atomic<bool> suspendDirtyTracking { false };
 
-    // Signal chain.
+    // Signal chain: touched only by prepareToPlay and processBlock, except the meter helpers.
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    StereoBiquad preCompressorHighPass, postCompressorHighPass, pedalLowPass;
+    StereoTptFilter preHpf, preLpf, postHpf, postLpf;
+    PhaseDelayLine phaseDelayLine;
+    int maxDelaySamples = 0;
+    Smoother inputGainSmoother, outputGainSmoother, pedalOutputSmoother, snapSmoother, mixSmoother,
+        activeSmoother, polaritySmoother, placementSmoother, hpfSmoother, lpfSmoother, delaySmoother;
     std::unique_ptr<PresetStore> presetStore;
+    SnapPedal::GainStates compressorGain { 1.0f, 1.0f, 1.0f };
+    SnapPedal::GainStates limiterGain { 1.0f, 1.0f, 1.0f };
+    int limiterMode = -1;
+    float limiterReleaseCoef = 0.0f;
+    int dualMonoActive = 0;
+    ChainScratch scratch;
+
+    /** One block's ballistics for a meter: instant attack, 100 ms release, then the display position. */
+    static void updateMeter (std::atomic<float>& peakState, std::atomic<float>& meterValue, float blockPeak,
+                             double sampleRate, int numSamples) noexcept;
+    /** Display position 0..1 of a level in dB. */
+    static float meterPositionForDb (float levelDb) noexcept;
+    /** The timer's work at a given time in seconds: meter decay and host-activity timeout. */
+    void stepMeters (double nowSeconds) noexcept;
 
     std::atomic<bool> hostActive { false };
     int preparedBlockSize = 0;
@@ -116,6 +141,19 @@ public:
 private:
     /** First prepare only: empty slots take the live settings. */
     void fillEmptySlotsOnFirstPrepare();
+
+    struct BlockSettings;
+    /** One piece of at most preparedBlockSize samples, channels 0 and (when right != null) 1. */
+    void processPiece (float* left, float* right, int numSamples) noexcept;
+    void passThroughWhileApplyingState (float* left, float* right, int numSamples) noexcept;
+    template <bool ramping, bool stereo, bool linked>
+    void runChain (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    template <bool ramping, bool stereo, bool linked>
+    int runStretch (float* const* data, int from, int count, BlockSettings&) noexcept;
+    /** After an absurd value overflowed the chain: clear every state so nothing stays NaN. */
+    void resetChainStates() noexcept;
+    void updateHostActivity() noexcept;
+    void finishBlock (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
 
     // Slot and host-state helpers.
     static void stripSlotMetadata (juce::ValueTree& tree);

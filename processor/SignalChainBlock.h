@@ -1,0 +1,18 @@
+#pragma once
+
+#include "QuarvelAudioProcessor.h"
+
+/** What one block of the chain shares between its set-up and its per-sample passes. */
+struct QuarvelAudioProcessor::BlockSettings
+{
+    SnapPedal::Coefficients pedal;
+    SnapPedal::LimiterValues limiter;
+    float inputPeak = 0.0f;
+    float outputPeak[2] {};
+};
+
+namespace SignalChainBlock
+{
+inline constexpr float saturationDrive = 1.8f;
+inline constexpr float fadeFloor = 1.0e-6f; // below this a stage's weight counts as off
+} // namespace SignalChainBlock

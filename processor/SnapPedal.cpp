@@ -1,0 +1,197 @@
+#include "SnapPedal.h"
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace SnapPedal
+{
+namespace
+{
+constexpr float sensitivityMax = 10.0f;
+constexpr float snapMax = 100.0f;
+constexpr float snapToUnit = 0.01f;
+
+constexpr float topThresholdDb = -10.0f;
+constexpr float thresholdSpanDb = 30.0f;     // Sensitivity 10 -> -40 dB
+constexpr float snapThresholdDropDb = 6.0f;  // extra drop over the upper half of Snap
+constexpr float baseMakeupDb = 3.0f;
+constexpr float makeupSpanDb = 9.0f;
+
+constexpr float aggroReleaseSeconds = 0.01f;
+constexpr float safeReleaseSeconds = 0.15f;
+
+float limit01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+float onePole (float timeMs, float sampleRate) noexcept
+{
+    return std::exp (-1.0f / std::max (1.0f, timeMs * 0.001f * sampleRate));
+}
+} // namespace
+
+void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficients<float>::Ptr coefficients)
+{
+    stage.setCoefficients (std::move (coefficients));
+}
+
+void saturateInPlace (float* samples, int numSamples, float drive) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto signMask = _mm_set1_pd (-0.0);
+    const auto twoD = _mm_set1_pd (2.0), oneD = _mm_set1_pd (1.0);
+    const auto limit = _mm_set1_pd (detail::expLimit), small = _mm_set1_pd (detail::identityBelow);
+    const auto log2e = _mm_set1_pd (detail::log2e), shift = _mm_set1_pd (detail::roundingShift);
+    const auto ln2hi = _mm_set1_pd (detail::ln2hi), ln2lo = _mm_set1_pd (detail::ln2lo);
+    const auto driveF = _mm_set1_ps (drive);
+
+    const auto pair = [&] (__m128d xd) noexcept
+    {
+        const auto ax = _mm_andnot_pd (signMask, xd);
+        const auto y = _mm_min_pd (_mm_mul_pd (twoD, ax), limit);
+        const auto shifted = _mm_add_pd (_mm_mul_pd (y, log2e), shift);
+        const auto kd = _mm_sub_pd (shifted, shift);
+        const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kd, ln2hi)), _mm_mul_pd (kd, ln2lo));
+        auto p = _mm_set1_pd (detail::taylor[0]);
+        for (int k = 1; k < detail::taylorTerms; ++k)
+            p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (detail::taylor[k]));
+        const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (shifted), 52));
+        const auto e = _mm_mul_pd (p, scale);
+        const auto t = _mm_sub_pd (oneD, _mm_div_pd (twoD, _mm_add_pd (e, oneD)));
+        const auto signedT = _mm_or_pd (t, _mm_and_pd (xd, signMask));
+        const auto keep = _mm_cmpnge_pd (ax, small); // small or NaN: tanh (x) is x
+        return _mm_or_pd (_mm_and_pd (keep, xd), _mm_andnot_pd (keep, signedT));
+    };
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm_mul_ps (_mm_loadu_ps (samples + i), driveF);
+        const auto low = _mm_cvtpd_ps (pair (_mm_cvtps_pd (x)));
+        const auto high = _mm_cvtpd_ps (pair (_mm_cvtps_pd (_mm_movehl_ps (x, x))));
+        _mm_storeu_ps (samples + i, _mm_movelh_ps (low, high));
+    }
+#endif
+    for (; i < numSamples; ++i)
+        samples[i] = saturate (drive * samples[i]);
+}
+
+void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto threshold = _mm_set1_ps (c.thresholdLinear), inverse = _mm_set1_ps (c.inverseThreshold);
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto magic = _mm_set1_epi64x (0x54a21d2a), divideBy3 = _mm_set1_epi64x (0xaaaaaaab);
+    const auto fourD = _mm_set1_pd (4.0), thirdD = _mm_set1_pd (1.0 / 3.0);
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+
+    // Newton steps on two values held as doubles, from guesses in lanes 0 and 2 of an integer vector.
+    const auto newton = [&] (__m128d y, __m128i guessBits) noexcept
+    {
+        const auto guess = _mm_castsi128_ps (_mm_shuffle_epi32 (guessBits, _MM_SHUFFLE (3, 1, 2, 0)));
+        auto r = _mm_cvtps_pd (guess);
+        for (int k = 0; k < 3; ++k)
+            r = _mm_mul_pd (_mm_mul_pd (r, _mm_sub_pd (fourD, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y, r), r), r))), thirdD);
+        return _mm_cvtpd_ps (r);
+    };
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto d = _mm_loadu_ps (detector + i);
+        const auto over = _mm_mul_ps (d, inverse);
+        const auto y = _mm_mul_ps (over, over);
+        const auto bits = _mm_castps_si128 (y);
+
+        // bits / 3 for each 32-bit lane: multiply-high by 0xaaaaaaab, shift by 33.
+        const auto even = _mm_srli_epi64 (_mm_mul_epu32 (bits, divideBy3), 33);
+        const auto odd = _mm_srli_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (bits, 32), divideBy3), 33);
+        const auto low = newton (_mm_cvtps_pd (y), _mm_sub_epi64 (magic, _mm_unpacklo_epi64 (even, odd)));
+        const auto high = newton (_mm_cvtps_pd (_mm_movehl_ps (y, y)), _mm_sub_epi64 (magic, _mm_unpackhi_epi64 (even, odd)));
+        auto t = _mm_movelh_ps (low, high);
+
+        // As the scalar form: inf gives 0, NaN stays NaN, then limited to 0..1 (NaN passes).
+        const auto finite = _mm_cmple_ps (y, largest);
+        const auto isNaN = _mm_cmpunord_ps (y, y);
+        t = _mm_or_ps (_mm_and_ps (finite, t), _mm_and_ps (isNaN, y));
+        t = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (t, zero), zero), _mm_andnot_ps (_mm_cmplt_ps (t, zero), t));
+        t = _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (t, one), one), _mm_andnot_ps (_mm_cmpgt_ps (t, one), t));
+        const auto under = _mm_cmple_ps (d, threshold);
+        _mm_storeu_ps (target + i, _mm_or_ps (_mm_and_ps (under, one), _mm_andnot_ps (under, t)));
+    }
+#endif
+    for (; i < numValues; ++i)
+        target[i] = compressorTarget (detector[i], c);
+}
+
+Mapping mapControls (float sensitivity, float snap) noexcept
+{
+    const auto s = limit01 (sensitivity / sensitivityMax);
+    const auto x = std::clamp (snap, 0.0f, snapMax) * snapToUnit;
+
+    Mapping m {};
+    m.thresholdDb = topThresholdDb - thresholdSpanDb * s;
+    if (x > 0.5f)
+        m.thresholdDb -= ((x - 0.5f) * 2.0f) * snapThresholdDropDb;
+    m.makeupDb = baseMakeupDb + makeupSpanDb * s;
+
+    // Two straight pieces meeting at Snap 50 (3 ms, 180 ms).
+    if (x <= 0.5f)
+    {
+        m.attackMs = x * 2.0f * 2.0f + 1.0f;
+        m.releaseMs = x * 150.0f * 2.0f + 30.0f;
+    }
+    else
+    {
+        m.attackMs = (x - 0.5f) * 37.0f * 2.0f + 3.0f;
+        m.releaseMs = (x - 0.5f) * 320.0f * 2.0f + 180.0f;
+    }
+    return m;
+}
+
+Coefficients computeCoefficients (float sensitivity, float snap, float sampleRate) noexcept
+{
+    const auto m = mapControls (sensitivity, snap);
+    Coefficients c;
+    c.thresholdLinear = juce::Decibels::decibelsToGain (m.thresholdDb, minusInfinityDb);
+    c.inverseThreshold = 1.0f / std::max (detectorFloor, c.thresholdLinear);
+    c.makeupLinear = juce::Decibels::decibelsToGain (m.makeupDb, minusInfinityDb);
+    c.attackCoef = onePole (m.attackMs, sampleRate);
+    c.releaseCoef = onePole (m.releaseMs, sampleRate);
+    return c;
+}
+
+float limiterThreshold() noexcept { return std::pow (10.0f, -0.0005f); }
+float limiterCeiling() noexcept { return std::pow (10.0f, -0.00015f); }
+
+float limiterReleaseCoefficient (int modeIndex, float sampleRate) noexcept
+{
+    const auto t = modeIndex == (int) LimiterMode::Aggro ? aggroReleaseSeconds : safeReleaseSeconds;
+    return std::exp (-1.0f / (t * sampleRate));
+}
+
+LimiterValues limiterValues (int modeIndex, float releaseCoef) noexcept
+{
+    LimiterValues v;
+    v.on = modeIndex != (int) LimiterMode::Off;
+    v.threshold = limiterThreshold();
+    v.ceiling = limiterCeiling();
+    v.releaseCoef = releaseCoef;
+    return v;
+}
+
+void changeLinking (GainStates& compressorGain, GainStates& limiterGain, bool toPerChannel) noexcept
+{
+    for (auto* gains : { &compressorGain, &limiterGain })
+    {
+        auto& g = *gains;
+        for (auto& v : g)
+            if (! std::isfinite (v))
+                v = 1.0f;
+
+        if (toPerChannel)
+            g[leftGain] = g[rightGain] = g[linkedGain];
+        else
+            g[linkedGain] = std::min (g[leftGain], g[rightGain]);
+    }
+}
+} // namespace SnapPedal

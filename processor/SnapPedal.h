@@ -1,0 +1,208 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "ParameterIDs.h"
+#include "StereoBiquad.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+/** The snap pedal's dynamics: 3:1 compressor, output limiter and their per-block coefficients.
+    Per-sample functions are inline so the chain's loops keep them in registers. */
+namespace SnapPedal
+{
+/** Gives both channels of a stage the same coefficient set and clears their state. */
+void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficients<float>::Ptr coefficients);
+
+namespace detail
+{
+// exp (y) for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, a degree-10 Taylor
+// polynomial for e^r (relative error below 3e-13), and 2^k built from the bits. Written once for
+// scalars and once for SSE2 pairs with the same operations in the same order, so both agree.
+inline constexpr double log2e = 1.4426950408889634;
+inline constexpr double ln2hi = 6.93147180369123816490e-01; // low bits zero: k * ln2hi is exact
+inline constexpr double ln2lo = 1.90821492927058770002e-10;
+inline constexpr double roundingShift = 6755399441055744.0 + 1023.0; // 1.5 * 2^52, plus the exponent bias
+inline constexpr double expLimit = 40.0;                             // tanh rounds to 1 in double long before
+inline constexpr double identityBelow = 1.0 / 4096.0;                // tanh(x) rounds to x in float below 2^-12
+inline constexpr double taylor[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
+                                     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,    1.0 / 6.0,
+                                     0.5,             1.0,            1.0 };
+inline constexpr int taylorTerms = (int) (sizeof (taylor) / sizeof (taylor[0]));
+
+inline double expSmallPositive (double y) noexcept
+{
+    const auto shifted = y * log2e + roundingShift; // k + 1023 in the low bits
+    const auto kd = shifted - roundingShift;
+    const auto r = (y - kd * ln2hi) - kd * ln2lo;
+    auto p = taylor[0];
+    for (int i = 1; i < taylorTerms; ++i)
+        p = p * r + taylor[i];
+    std::uint64_t bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    bits <<= 52;
+    double scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+} // namespace detail
+
+/** tanh, evaluated in double and rounded once: at least as accurate as libm's float tanh and
+    several times cheaper. NaN stays NaN, +-inf gives +-1. */
+inline float saturate (float x) noexcept
+{
+    const auto xd = (double) x;
+    const auto ax = std::abs (xd);
+    if (! (ax >= detail::identityBelow)) // small, or NaN
+        return x;
+    const auto e = detail::expSmallPositive (std::min (2.0 * ax, detail::expLimit));
+    const auto t = 1.0 - 2.0 / (e + 1.0);
+    return (float) (xd < 0.0 ? -t : t);
+}
+
+/** saturate (drive * x) for every sample; the same results as the scalar form, two at a time. */
+void saturateInPlace (float* samples, int numSamples, float drive) noexcept;
+
+/** 1 / cbrt (y) for y > 0, by Newton steps in double from a bit-level first guess: libm's cbrtf
+    costs several times more. inf gives 0, NaN stays NaN, 0 gives inf. */
+inline float inverseCubeRoot (float y) noexcept
+{
+    if (! (y <= std::numeric_limits<float>::max()))
+        return y != y ? y : 0.0f;
+    if (y <= 0.0f)
+        return std::numeric_limits<float>::infinity();
+
+    std::uint32_t bits;
+    std::memcpy (&bits, &y, sizeof (bits));
+    bits = 0x54a21d2au - bits / 3u; // within 3.5 % of y^(-1/3)
+    float guess;
+    std::memcpy (&guess, &bits, sizeof (guess));
+
+    const auto yd = (double) y;
+    auto r = (double) guess;
+    for (int i = 0; i < 3; ++i) // error about squares each step: 3.5e-2 -> 2.4e-3 -> 1.2e-5 -> 3e-10
+        r = r * (4.0 - yd * r * r * r) * (1.0 / 3.0);
+    return (float) r;
+}
+
+enum GainIndex { leftGain = 0, rightGain = 1, linkedGain = 2 };
+using GainStates = std::array<float, 3>;
+
+inline constexpr float detectorFloor = 1.0e-12f;
+inline constexpr float minusInfinityDb = -100.0f;
+
+/** The pedal's two controls turned into threshold, make-up and time constants. */
+struct Mapping
+{
+    float thresholdDb, makeupDb, attackMs, releaseMs;
+};
+
+struct Coefficients
+{
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    float detectorFloor = SnapPedal::detectorFloor;
+    float thresholdLinear = 1.0f, inverseThreshold = 1.0f, makeupLinear = 1.0f;
+};
+
+/** sensitivity 0..10, snap 0..100 (both limited here). */
+Mapping mapControls (float sensitivity, float snap) noexcept;
+Coefficients computeCoefficients (float sensitivity, float snap, float sampleRate) noexcept;
+
+/** The 3:1 target gain for a detector value: 1 up to the threshold, (d / threshold)^(-2/3) above. */
+inline float compressorTarget (float detector, const Coefficients& c) noexcept
+{
+    if (detector <= c.thresholdLinear)
+        return 1.0f;
+    const auto over = detector * c.inverseThreshold;
+    const auto t = inverseCubeRoot (over * over);
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+/** compressorTarget for every detector value; the same results as the scalar form, two at a time. */
+void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
+
+/** One step of the gain smoother: attack while the gain must fall, release otherwise. */
+inline float smoothCompressorGain (float& g, float target, const Coefficients& c) noexcept
+{
+    // Both candidates, then a select: the direction flips with every peak, so a branch would mispredict.
+    const auto attack = (1.0f - c.attackCoef) * target + c.attackCoef * g;
+    const auto release = (1.0f - c.releaseCoef) * target + c.releaseCoef * g;
+    g = g > target ? attack : release;
+    return g;
+}
+
+/** Compresses one frame in place; gain states are left, right, linked. The detector has no
+    envelope of its own: all time behaviour lies in the gain smoother. */
+inline void snapPedalCompressSample (float& left, float& right, bool hasRight, bool linked,
+                                     const Coefficients& c, GainStates& gain) noexcept
+{
+    if (linked && hasRight)
+    {
+        const auto d = std::max (std::max (std::abs (left), std::abs (right)), c.detectorFloor);
+        const auto g = smoothCompressorGain (gain[linkedGain], compressorTarget (d, c), c) * c.makeupLinear;
+        left *= g;
+        right *= g;
+        return;
+    }
+
+    left *= smoothCompressorGain (gain[leftGain], compressorTarget (std::max (std::abs (left), c.detectorFloor), c), c)
+            * c.makeupLinear;
+    if (hasRight)
+        right *= smoothCompressorGain (gain[rightGain],
+                                       compressorTarget (std::max (std::abs (right), c.detectorFloor), c), c)
+                 * c.makeupLinear;
+}
+
+//==============================================================================
+struct LimiterValues
+{
+    bool on = false;
+    float threshold = 1.0f, ceiling = 1.0f, releaseCoef = 0.0f;
+};
+
+/** -0.01 dBFS and -0.003 dBFS. */
+float limiterThreshold() noexcept;
+float limiterCeiling() noexcept;
+/** One-pole release for a limiter mode index (10 ms for Aggro, 150 ms otherwise). */
+float limiterReleaseCoefficient (int modeIndex, float sampleRate) noexcept;
+LimiterValues limiterValues (int modeIndex, float releaseCoef) noexcept;
+
+/** Limits one frame in place: instant attack, one-pole release, hard ceiling. */
+inline void limitSample (float& left, float& right, bool hasRight, bool linked,
+                         const LimiterValues& v, GainStates& gain) noexcept
+{
+    if (! v.on)
+        return;
+
+    const auto follow = [&v] (float& g, float peak) noexcept
+    {
+        const auto target = peak > v.threshold ? v.threshold / peak : 1.0f;
+        g = g > target ? target : (1.0f - v.releaseCoef) * target + v.releaseCoef * g;
+        return g;
+    };
+    const auto apply = [&v] (float& s, float g) noexcept
+    {
+        const auto y = s * g;
+        s = y < -v.ceiling ? -v.ceiling : (y > v.ceiling ? v.ceiling : y);
+    };
+
+    if (linked && hasRight)
+    {
+        const auto g = follow (gain[linkedGain], std::max (std::abs (left), std::abs (right)));
+        apply (left, g);
+        apply (right, g);
+        return;
+    }
+
+    apply (left, follow (gain[leftGain], std::abs (left)));
+    if (hasRight)
+        apply (right, follow (gain[rightGain], std::abs (right)));
+}
+
+/** Moves both stages' gain states between linked and per-channel use; non-finite states become 1. */
+void changeLinking (GainStates& compressorGain, GainStates& limiterGain, bool toPerChannel) noexcept;
+} // namespace SnapPedal

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "PhaseDelayLine.h"
+#include "SnapPedal.h"
+#include "StereoBiquad.h"
+#include "StereoTptFilter.h"
+
+using namespace SnapPedal;
+
+TEST (SnapPedalMapping, ControlsGiveThresholdMakeupAndTimes)
+{
+    struct Case { float sensitivity, snap, thresholdDb, makeupDb, attackMs, releaseMs; };
+    for (auto c : { Case { 0, 50, -10, 3, 3, 180 }, Case { 5, 50, -25, 7.5f, 3, 180 }, Case { 10, 50, -40, 12, 3, 180 },
+                    Case { 5, 0, -25, 7.5f, 1, 30 }, Case { 5, 100, -31, 7.5f, 40, 500 },
+                    Case { 5, 25, -25, 7.5f, 2, 105 }, Case { 5, 75, -28, 7.5f, 21.5f, 340 },
+                    Case { -3, -10, -10, 3, 1, 30 }, Case { 12, 250, -46, 12, 40, 500 } }) // out of range: limited
+    {
+        SCOPED_TRACE (juce::String (c.sensitivity) + " / " + juce::String (c.snap));
+        const auto m = mapControls (c.sensitivity, c.snap);
+        EXPECT_NEAR (m.thresholdDb, c.thresholdDb, 1e-4f);
+        EXPECT_NEAR (m.makeupDb, c.makeupDb, 1e-4f);
+        EXPECT_NEAR (m.attackMs, c.attackMs, 1e-4f);
+        EXPECT_NEAR (m.releaseMs, c.releaseMs, 1e-3f);
+    }
+}
+
+TEST (SnapPedalMapping, CoefficientsAt44k1)
+{
+    const auto fast = computeCoefficients (5.0f, 0.0f, 44100.0f); // attack 1 ms
+    EXPECT_NEAR (fast.attackCoef, 0.97757941f, 1e-7f);
+    const auto mid = computeCoefficients (5.0f, 50.0f, 44100.0f); // release 180 ms
+    EXPECT_NEAR (mid.releaseCoef, 0.99987406f, 1e-7f);
+    EXPECT_NEAR (mid.thresholdLinear, 0.05623413f, 1e-7f);
+    EXPECT_NEAR (mid.makeupLinear, 2.3713737f, 1e-6f);
+    EXPECT_FLOAT_EQ (mid.inverseThreshold, 1.0f / mid.thresholdLinear);
+    EXPECT_EQ (mid.detectorFloor, 1.0e-12f);
+
+    // A time constant under one sample still gives a usable coefficient.
+    EXPECT_NEAR (computeCoefficients (5.0f, 0.0f, 100.0f).attackCoef, std::exp (-1.0f), 1e-7f);
+}
+
+TEST (SnapPedalCompressor, TargetAndSettledGainAtSensitivityFive)
+{
+    const auto c = computeCoefficients (5.0f, 50.0f, 44100.0f);
+    EXPECT_EQ (compressorTarget (c.thresholdLinear, c), 1.0f); // at the threshold: untouched
+    EXPECT_LT (compressorTarget (std::nextafter (c.thresholdLinear, 1.0f), c), 1.0f);
+    EXPECT_NEAR (compressorTarget (1.0f, c), 0.14677992f, 2e-7f);
+    EXPECT_EQ (compressorTarget (std::numeric_limits<float>::infinity(), c), 0.0f);
+
+    GainStates gain { 1.0f, 1.0f, 1.0f };
+    float l = 0.0f, r = 0.0f;
+    for (int i = 0; i < 44100; ++i)
+    {
+        l = 1.0f;
+        r = -0.5f;
+        snapPedalCompressSample (l, r, true, true, c, gain);
+    }
+    // The float one-pole parks within a few bits of its target (rounding over 1 - attackCoef).
+    EXPECT_NEAR (l, 0.34807006f, 1e-5f);
+    EXPECT_FLOAT_EQ (r, -l / 2.0f); // linked: the same factor on both sides
+    EXPECT_EQ (gain[leftGain], 1.0f);
+    EXPECT_EQ (gain[rightGain], 1.0f);
+}
+
+TEST (SnapPedalCompressor, PerChannelAndMonoUseTheirOwnStates)
+{
+    const auto c = computeCoefficients (5.0f, 50.0f, 44100.0f);
+    GainStates gain { 1.0f, 1.0f, 1.0f };
+    float l = 1.0f, r = 0.01f; // right stays under the threshold
+    snapPedalCompressSample (l, r, true, false, c, gain);
+    EXPECT_LT (gain[leftGain], 1.0f);
+    EXPECT_EQ (gain[rightGain], 1.0f);
+    EXPECT_EQ (gain[linkedGain], 1.0f);
+    EXPECT_FLOAT_EQ (r, 0.01f * c.makeupLinear);
+
+    GainStates mono { 1.0f, 0.25f, 0.5f };
+    float m = 1.0f, untouched = 123.0f;
+    snapPedalCompressSample (m, untouched, false, true, c, mono); // one channel: never linked
+    EXPECT_LT (mono[leftGain], 1.0f);
+    EXPECT_EQ (mono[rightGain], 0.25f);
+    EXPECT_EQ (mono[linkedGain], 0.5f);
+    EXPECT_EQ (untouched, 123.0f);
+}
+
+TEST (SnapPedalCompressor, AttackFallsFastReleaseRisesSlowly)
+{
+    const auto c = computeCoefficients (5.0f, 50.0f, 44100.0f);
+    float g = 1.0f;
+    smoothCompressorGain (g, 0.0f, c);
+    EXPECT_FLOAT_EQ (g, c.attackCoef);
+    g = 0.0f;
+    smoothCompressorGain (g, 1.0f, c);
+    EXPECT_FLOAT_EQ (g, 1.0f - c.releaseCoef);
+}
+
+TEST (SnapPedalLimiter, HoldsTheCeilingInSafeAndAggroAndIsInertWhenOff)
+{
+    EXPECT_NEAR (limiterThreshold(), 0.99884939f, 1e-7f);
+    EXPECT_NEAR (limiterCeiling(), 0.99965465f, 1e-7f);
+
+    for (int mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        const auto v = limiterValues (mode, limiterReleaseCoefficient (mode, 44100.0f));
+        GainStates gain { 1.0f, 1.0f, 1.0f };
+        float l = 2.0f, r = -4.0f;
+        limitSample (l, r, true, true, v, gain);
+        if (mode == 0)
+        {
+            EXPECT_EQ (l, 2.0f);
+            EXPECT_EQ (r, -4.0f);
+            EXPECT_EQ (gain[linkedGain], 1.0f);
+            continue;
+        }
+        EXPECT_NEAR (r, -0.99884939f, 1e-7f);
+        EXPECT_LE (std::abs (l), limiterCeiling());
+
+        // Never above the ceiling, whatever arrives.
+        for (float x : { 0.9f, 1.0f, 1.5f, 1.0e6f, -3.0f, 0.999f })
+        {
+            float a = x, b = x * 0.5f;
+            limitSample (a, b, true, false, v, gain);
+            EXPECT_LE (std::abs (a), limiterCeiling());
+            EXPECT_LE (std::abs (b), limiterCeiling());
+        }
+    }
+
+    // At the threshold exactly: no reduction.
+    const auto safe = limiterValues (1, limiterReleaseCoefficient (1, 44100.0f));
+    GainStates gain { 1.0f, 1.0f, 1.0f };
+    float l = limiterThreshold(), r = 0.0f;
+    limitSample (l, r, false, false, safe, gain);
+    EXPECT_EQ (gain[leftGain], 1.0f);
+    EXPECT_EQ (l, limiterThreshold());
+}
+
+TEST (SnapPedalLimiter, ReleaseCoefficientsPerMode)
+{
+    EXPECT_NEAR (limiterReleaseCoefficient (2, 44100.0f), 0.99773502f, 1e-7f);
+    EXPECT_NEAR (limiterReleaseCoefficient (1, 44100.0f), 0.99984884f, 1e-7f);
+    EXPECT_EQ (limiterReleaseCoefficient (0, 44100.0f), limiterReleaseCoefficient (1, 44100.0f));
+}
+
+TEST (SnapPedalLinking, StatesMoveBetweenLinkedAndPerChannelUse)
+{
+    GainStates comp { 0.5f, 0.8f, 0.9f };
+    GainStates lim { std::numeric_limits<float>::quiet_NaN(), 0.7f, 0.6f };
+    changeLinking (comp, lim, false); // to linked
+    EXPECT_EQ (comp[linkedGain], 0.5f);
+    EXPECT_EQ (lim[leftGain], 1.0f); // non-finite repaired first
+    EXPECT_EQ (lim[linkedGain], 0.7f);
+
+    comp[linkedGain] = 0.3f;
+    changeLinking (comp, lim, true); // back to per channel
+    EXPECT_EQ (comp[leftGain], 0.3f);
+    EXPECT_EQ (comp[rightGain], 0.3f);
+    EXPECT_EQ (lim[leftGain], 0.7f);
+    EXPECT_EQ (lim[rightGain], 0.7f);
+}
+
+//==============================================================================
+// The chain's own maths must match what it replaces.
+
+TEST (ChainMaths, SaturateIsTanhWithinOneBit)
+{
+    juce::Random random (3);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 8.0f - 5.0f);
+        const auto expected = (float) std::tanh ((double) x);
+        const auto got = saturate (x);
+        ASSERT_LE (std::abs (got - expected), std::abs (std::nextafter (expected, 2.0f) - expected)) << x;
+    }
+    EXPECT_EQ (saturate (0.0f), 0.0f);
+    EXPECT_EQ (saturate (1.0e-20f), 1.0e-20f);
+    EXPECT_EQ (saturate (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (saturate (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (saturate (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
+{
+    juce::Random random (9);
+    std::vector<float> block (1003);
+    for (auto& x : block)
+        x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 6.0f - 4.0f);
+    block[5] = std::numeric_limits<float>::quiet_NaN();
+    block[6] = std::numeric_limits<float>::infinity();
+    block[7] = 0.0f;
+    block[8] = -1.0e-30f;
+    auto expected = block;
+    for (auto& x : expected)
+        x = saturate (1.8f * x);
+    saturateInPlace (block.data(), (int) block.size(), 1.8f);
+    for (size_t i = 0; i < block.size(); ++i)
+    {
+        if (std::isnan (expected[i]))
+            EXPECT_TRUE (std::isnan (block[i]));
+        else
+            ASSERT_EQ (block[i], expected[i]) << i;
+    }
+}
+
+TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
+{
+    const auto c = computeCoefficients (7.0f, 80.0f, 48000.0f);
+    juce::Random random (19);
+    std::vector<float> detector (1001), targets (1001);
+    for (auto& d : detector)
+        d = std::pow (10.0f, random.nextFloat() * 40.0f - 20.0f);
+    detector[3] = c.thresholdLinear;
+    detector[4] = std::numeric_limits<float>::infinity();
+    detector[5] = std::numeric_limits<float>::quiet_NaN();
+    detector[6] = std::numeric_limits<float>::max();
+    detector[7] = 1.0e-12f;
+    compressorTargets (detector.data(), targets.data(), (int) detector.size(), c);
+    for (size_t i = 0; i < detector.size(); ++i)
+    {
+        const auto expected = compressorTarget (detector[i], c);
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (targets[i])) << i;
+        else
+            ASSERT_EQ (targets[i], expected) << i << " " << detector[i];
+    }
+}
+
+TEST (ChainMaths, InverseCubeRootMatchesLibm)
+{
+    juce::Random random (5);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto y = std::pow (10.0f, random.nextFloat() * 76.0f - 38.0f);
+        const auto expected = (float) (1.0 / std::cbrt ((double) y));
+        const auto got = inverseCubeRoot (y);
+        ASSERT_LE (std::abs (got - expected), std::abs (std::nextafter (expected, 0.0f) - expected)) << y;
+    }
+    EXPECT_EQ (inverseCubeRoot (8.0f), 0.5f);
+    EXPECT_EQ (inverseCubeRoot (std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_TRUE (std::isnan (inverseCubeRoot (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (ChainFilters, BiquadMatchesJuceFilterBitForBit)
+{
+    using Coeffs = juce::dsp::IIR::Coefficients<float>;
+    for (auto coeffs : { Coeffs::makeHighPass (44100.0, 20.0f, 0.7f), Coeffs::makeLowPass (8000.0, 3920.0f, 0.7f) })
+    {
+        StereoBiquad ours;
+        ours.setCoefficients (coeffs);
+        juce::dsp::IIR::Filter<float> left (coeffs), right (coeffs);
+        juce::Random random (11);
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() - 0.5f;
+            ASSERT_EQ (ours.processSample (0, a), left.processSample (a)) << i;
+            ASSERT_EQ (ours.processSample (1, b), right.processSample (b)) << i;
+        }
+        EXPECT_EQ (ours.getCoefficients().get(), coeffs.get()); // one shared set
+    }
+}
+
+TEST (ChainFilters, StateVariableFilterMatchesJuceBitForBitWhileTheCutoffMoves)
+{
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    for (auto type : { Type::highpass, Type::lowpass })
+    {
+        StereoTptFilter ours;
+        juce::dsp::StateVariableTPTFilter<float> theirs;
+        for (auto* f : { &theirs })
+        {
+            f->prepare (spec);
+            f->setType (type);
+            f->setResonance (1.0f / std::sqrt (2.0f));
+        }
+        ours.prepare (spec);
+        ours.setType (type);
+        ours.setResonance (1.0f / std::sqrt (2.0f));
+
+        juce::Random random (13);
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto cutoff = 10.0f + (float) i * 4.5f;
+            ours.setCutoffFrequency (cutoff);
+            theirs.setCutoffFrequency (cutoff);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto x = random.nextFloat() * 2.0f - 1.0f;
+                ASSERT_EQ (ours.processSample (ch, x), theirs.processSample (ch, x)) << i;
+            }
+        }
+    }
+}
+
+TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
+{
+    const juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    PhaseDelayLine ours;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> theirs;
+    for (auto* line : { &theirs })
+    {
+        line->setMaximumDelayInSamples (265 + 8);
+        line->prepare (spec);
+        line->reset();
+    }
+    ours.setMaximumDelayInSamples (265 + 8);
+    ours.prepare (spec);
+    ours.reset();
+    EXPECT_EQ (ours.getMaximumDelayInSamples(), theirs.getMaximumDelayInSamples());
+
+    juce::Random random (17);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto delay = i < 1000 ? 264.6f : (float) (i % 266) * 0.997f;
+        ours.setDelay (delay);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            ours.pushSample (ch, x);
+            theirs.pushSample (ch, x);
+            ASSERT_EQ (ours.popSample (ch), theirs.popSample (ch, delay)) << i;
+        }
+    }
+}
