@@ -114,6 +114,21 @@ double nowSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() *
 //==============================================================================
 void QuarvelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // No exception reaches the host: a prepare that fails (out of memory) leaves audio passing through.
+    chainPrepared = false;
+    try
+    {
+        prepareChain (sampleRate, maximumExpectedSamplesPerBlock);
+        chainPrepared = true;
+    }
+    catch (...)
+    {
+        slotsInitialised = true;
+    }
+}
+
+void QuarvelAudioProcessor::prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
     const auto fs = validSampleRate (sampleRate);
     const auto fsF = (float) fs;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
@@ -218,7 +233,7 @@ void QuarvelAudioProcessor::processPiece (float* left, float* right, int numSamp
 
     updateHostActivity();
 
-    if (applyingState.load (std::memory_order_relaxed))
+    if (applyingState.load (std::memory_order_relaxed) || ! chainPrepared)
     {
         passThroughWhileApplyingState (left, right, numSamples);
         return;

@@ -111,6 +111,7 @@ public:
 
     std::atomic<bool> hostActive { false };
     int preparedBlockSize = 0;
+    bool chainPrepared = false; // a failed or missing prepare passes audio through
 
     //==============================================================================
     // A/B slots (slot arguments are clamped: < 0 -> A, > 1 -> B).
@@ -143,6 +144,7 @@ private:
     void fillEmptySlotsOnFirstPrepare();
 
     struct BlockSettings;
+    void prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock);
     /** One piece of at most preparedBlockSize samples, channels 0 and (when right != null) 1. */
     void processPiece (float* left, float* right, int numSamples) noexcept;
     void passThroughWhileApplyingState (float* left, float* right, int numSamples) noexcept;

@@ -106,3 +106,19 @@ TEST (ProcessorFrame, CreatesAnEditorAndSurvivesItsDeletion)
     editor.reset();
     EXPECT_EQ (p.getActiveEditor(), nullptr);
 }
+
+TEST (ProcessorFrame, AudioBeforeAnyPrepareIsPassedThrough)
+{
+    // Hosts always prepare first; one that does not must still get sane audio, not a crash.
+    QuarvelAudioProcessor p;
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (ch, i, 0.01f * (float) (i - 32));
+    buffer.setSample (1, 5, std::numeric_limits<float>::quiet_NaN());
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getSample (0, 10), 0.01f * (float) (10 - 32));
+    EXPECT_EQ (buffer.getSample (1, 5), 0.0f);
+}
