@@ -446,3 +446,33 @@ TEST_F (SlotFixture, ABypassEntryInABlobNeverTouchesTheBypass)
     EXPECT_EQ (bypassChanges.changes.load(), 0);
     EXPECT_EQ (get (bypassOn), 0.0f);
 }
+
+TEST_F (SlotFixture, ListenerIgnoresChangesWhileLoadingOrSuppressedAndTracksTheActiveSlot)
+{
+    processor.captureSlotBaseline (0);
+
+    for (auto* flag : { &processor.applyingState, &processor.suspendDirtyTracking })
+    {
+        flag->store (true);
+        set (inputGain, 9.0f);
+        flag->store (false);
+        EXPECT_FALSE (processor.dirty[0].load());
+        set (inputGain, 0.0f);
+    }
+
+    // A deadline in the future holds tracking off; 0 means none, whatever the counter reads.
+    processor.dirtySuppressUntilMs = juce::Time::getMillisecondCounter() + 60000;
+    set (inputGain, 9.0f);
+    EXPECT_FALSE (processor.dirty[0].load());
+    processor.dirtySuppressUntilMs = 0;
+    set (inputGain, 8.0f);
+    EXPECT_TRUE (processor.dirty[0].load());
+
+    // With B live, only B's flag follows the parameters.
+    ASSERT_TRUE (processor.switchToSlotB());
+    processor.captureSlotBaseline (1);
+    const auto aWasDirty = processor.dirty[0].load();
+    set (globalMix, 20.0f);
+    EXPECT_TRUE (processor.dirty[1].load());
+    EXPECT_EQ (processor.dirty[0].load(), aWasDirty);
+}
