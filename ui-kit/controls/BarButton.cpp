@@ -1,13 +1,14 @@
 #include "BarButton.h"
+#include "HavrelPalette.h"
 #include "RoundedCornerPath.h"
 
 namespace
 {
 // Parsed once: the paint routine runs on every hover step.
-const juce::Colour darkFill         { 0xff2d2d2d };
-const juce::Colour flatFill         { 0xff4c4c4c };
+const juce::Colour darkFill         { HavrelPalette::darkFill };
+const juce::Colour flatFill         { HavrelPalette::hoverFill };
 const juce::Colour flatFillResting  { 0xff383838 };
-const juce::Colour accent           { 0xffd368ac };
+const juce::Colour accent           { HavrelPalette::accent };
 const juce::Colour accentHoverColour { 0xffdc91c2 };
 const juce::Colour lightText        { 0xfff2f0e9 };
 const juce::Colour darkText         { 0xff1c1c1c };

@@ -1,14 +1,15 @@
 #include "MsDelayForPhaseControl.h"
+#include "HavrelPalette.h"
 #include "EmbeddedFonts.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Colour zeroFill      { 0xff2d2d2d };
-const juce::Colour zeroHoverFill { 0xff4c4c4c };
+const juce::Colour zeroFill      { HavrelPalette::darkFill };
+const juce::Colour zeroHoverFill { HavrelPalette::hoverFill };
 const juce::Colour valueFill     { 0xffe6e7e8 };
-const juce::Colour draggingFill  { 0xff4c4c4c };
+const juce::Colour draggingFill  { HavrelPalette::hoverFill };
 constexpr float cornerSize = 12.0f;
 constexpr float textHeight = 15.0f;
 constexpr float zeroTolerance = 1e-6f;

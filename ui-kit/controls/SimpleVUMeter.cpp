@@ -1,10 +1,11 @@
 #include "SimpleVUMeter.h"
+#include "HavrelPalette.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Colour trackColour { 0xff2d2d2d };
+const juce::Colour trackColour { HavrelPalette::darkFill };
 const juce::Colour overLevelColour { 0xffc01c2c };
 constexpr float cornerSize = 3.0f;
 constexpr float minimumBarPx = 0.5f;

@@ -1,9 +1,10 @@
 #include "HavrelWhiteSmallKnobVectorLNF.h"
+#include "HavrelPalette.h"
 
 namespace
 {
 const juce::Colour discColour { 0xffe6e7e8 };
-const juce::Colour dotColour { 0xff2d2d2d };
+const juce::Colour dotColour { HavrelPalette::darkFill };
 constexpr float dotRadiusFraction = 0.125f;   // of the disc radius
 constexpr float dotDistanceFraction = 0.625f; // centre of the dot from the disc centre
 constexpr float halfPi = 1.5707964f;
