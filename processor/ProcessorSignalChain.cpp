@@ -235,7 +235,7 @@ void QuarvelAudioProcessor::processPiece (float* left, float* right, int numSamp
 
     if (applyingState.load (std::memory_order_relaxed) || ! chainPrepared)
     {
-        passThroughWhileApplyingState (left, right, numSamples);
+        passThroughUnprocessed (left, right, numSamples);
         return;
     }
 
@@ -314,7 +314,7 @@ void QuarvelAudioProcessor::resetChainStates() noexcept
     limiterGain.fill (1.0f);
 }
 
-void QuarvelAudioProcessor::passThroughWhileApplyingState (float* left, float* right, int numSamples) noexcept
+void QuarvelAudioProcessor::passThroughUnprocessed (float* left, float* right, int numSamples) noexcept
 {
     const auto* rawInput = rawParameterValues[rawInputGain];
     const auto g = dbToGain (rawInput != nullptr ? rawInput->load (std::memory_order_relaxed) : 0.0f);

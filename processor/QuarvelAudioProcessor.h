@@ -147,7 +147,8 @@ private:
     void prepareChain (double sampleRate, int maximumExpectedSamplesPerBlock);
     /** One piece of at most preparedBlockSize samples, channels 0 and (when right != null) 1. */
     void processPiece (float* left, float* right, int numSamples) noexcept;
-    void passThroughWhileApplyingState (float* left, float* right, int numSamples) noexcept;
+    /** While a state loads, or before a successful prepare: audio as it came, non-finite samples as 0, meters kept. */
+    void passThroughUnprocessed (float* left, float* right, int numSamples) noexcept;
     template <bool ramping, bool stereo, bool linked>
     void runChain (float* left, float* right, int numSamples, BlockSettings&) noexcept;
     template <bool ramping, bool stereo, bool linked>
