@@ -1,5 +1,6 @@
 #include "QuarvelAudioProcessor.h"
 #include "PresetStore.h"
+#include "QuarvelAudioProcessorEditor.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ bool QuarvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* QuarvelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuarvelAudioProcessorEditor (*this);
 }
 
 void QuarvelAudioProcessor::parameterChanged (const juce::String& parameterID, float)

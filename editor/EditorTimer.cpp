@@ -1,0 +1,331 @@
+// The 16 ms timer: animations, the parameter mirror, the edited mark, meters and bus layout.
+#include "QuarvelAudioProcessorEditor.h"
+
+#include "QuarvelAudioProcessor.h"
+
+namespace
+{
+constexpr juce::uint32 meterStepMs = 33;
+constexpr float dimmerPeakAlpha = 0.72f;
+constexpr int dimmerFadeMs = 200;
+
+const juce::Colour darkFill { 0xff2d2d2d };
+const juce::Colour lightFill { 0xffe6e7e8 };
+const juce::Colour white { 0xffffffff };
+
+bool isOn (const juce::RangedAudioParameter* p)
+{
+    return p != nullptr && p->getValue() > 0.5f;
+}
+
+int limiterIndexOf (const juce::AudioParameterChoice* choice, const juce::RangedAudioParameter* ranged)
+{
+    int index = 0;
+    if (choice != nullptr)
+        index = choice->getIndex();
+    else if (ranged != nullptr)
+        index = juce::roundToInt (ranged->convertFrom0to1 (ranged->getValue()));
+    return juce::jlimit (0, 2, index);
+}
+
+std::array<int, 2> mainBusChannels (const juce::AudioProcessor& p)
+{
+    const auto layout = p.getBusesLayout();
+    return { layout.inputBuses.isEmpty() ? 0 : layout.inputBuses.getReference (0).size(),
+             layout.outputBuses.isEmpty() ? 0 : layout.outputBuses.getReference (0).size() };
+}
+} // namespace
+
+void QuarvelAudioProcessorEditor::timerCallback()
+{
+    if (closing)
+        return;
+
+    const auto nowMs = juce::Time::getMillisecondCounter();
+    tickAnimations (nowMs);
+    syncUiWithParameters();
+
+    // A refresh that arrived while the window was hidden is applied now that it shows.
+    if (slotsChanged.load() && isShowing())
+        triggerAsyncUpdate();
+
+    if (nowMs - lastMeterStepMs >= meterStepMs)
+    {
+        lastMeterStepMs = nowMs;
+        hostActiveView = audioProcessor.hostActive.load (std::memory_order_relaxed);
+
+        const auto channels = mainBusChannels (audioProcessor);
+        if (channels != lastMainBusChannels)
+        {
+            lastMainBusChannels = channels;
+            updateChannelModeButton();
+        }
+
+        inputMeter.tick();
+        outputMeter.tick();
+    }
+}
+
+void QuarvelAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
+{
+    panelToggleHitbox.advanceHoverFade (nowMs);
+
+    dimmerOverlay.tick (nowMs);
+    presetLoadFlash.tick (nowMs);
+    buttonFlash.tick (nowMs);
+
+    inputFader.tick (nowMs);
+    outputFader.tick (nowMs);
+
+    hpfCaption.tick (nowMs);
+    mixCaption.tick (nowMs);
+    lpfCaption.tick (nowMs);
+
+    // Hover fade, wheel-gesture timeout and the ~30 Hz value refresh, in that order.
+    delayBox.tick (nowMs);
+}
+
+void QuarvelAudioProcessorEditor::syncUiWithParameters()
+{
+    const bool bypass = isOn (bypassParameter);
+    if (bypass != syncedBypass)
+    {
+        syncedBypass = bypass;
+        bypassLed.setVisible (! bypass);
+
+        if (bypass != dimmerShown)
+        {
+            dimmerShown = bypass;
+            const auto nowMs = juce::Time::getMillisecondCounter();
+
+            if (bypass)
+            {
+                dimmerOverlay.mode = EphemeralOverlay::hold;
+                dimmerOverlay.fadeInMs = dimmerFadeMs;
+                dimmerOverlay.fadeOutMs = 1;
+                dimmerOverlay.peakAlpha = dimmerPeakAlpha;
+                dimmerOverlay.repeatsLeft = 1;
+                dimmerOverlay.phase = 0;
+                dimmerOverlay.startMs = nowMs;
+                dimmerOverlay.fromAlpha = 0.0f;
+                dimmerOverlay.setAlpha (0.0f);
+                dimmerOverlay.setVisible (true);
+                dimmerOverlay.repaint();
+            }
+            else if (dimmerOverlay.isVisible() || dimmerOverlay.getAlpha() > 0.001f)
+            {
+                dimmerOverlay.mode = EphemeralOverlay::hideAfterFade;
+                dimmerOverlay.fadeInMs = 1;
+                dimmerOverlay.fadeOutMs = dimmerFadeMs;
+                dimmerOverlay.peakAlpha = 0.0f;
+                dimmerOverlay.repeatsLeft = 1;
+                dimmerOverlay.phase = 1;
+                dimmerOverlay.startMs = nowMs;
+                dimmerOverlay.fromAlpha = dimmerOverlay.getAlpha();
+                dimmerOverlay.setVisible (true);
+                dimmerOverlay.repaint();
+            }
+
+            updateOverlayOrder();
+        }
+    }
+
+    const bool filtersPost = isOn (filterParameter);
+    const bool polarityFlipped = isOn (polarityParameter);
+    if (filtersPost != syncedFiltersPost || polarityFlipped != syncedPolarityFlipped)
+    {
+        syncedFiltersPost = filtersPost;
+        syncedPolarityFlipped = polarityFlipped;
+        updateFilterAndPolarityButtons();
+    }
+
+    const int limiterIndex = limiterIndexOf (limiterChoiceParameter, limiterParameter);
+    if (limiterIndex != syncedLimiterIndex)
+    {
+        syncedLimiterIndex = limiterIndex;
+        updateLimiterButton();
+    }
+
+    const bool dualMono = isOn (channelModeParameter);
+    if (dualMono != syncedDualMono)
+    {
+        syncedDualMono = dualMono;
+        updateChannelModeButton();
+    }
+
+    if (activeSlot == 0 || activeSlot == 1)
+    {
+        auto& mirror = slotMirrors[(size_t) activeSlot];
+        const bool processorDirty = audioProcessor.dirty[activeSlot].load();
+        if (processorDirty != mirror.dirty)
+        {
+            mirror.dirty = processorDirty;
+            updatePresetNameDisplay();
+        }
+    }
+}
+
+void QuarvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (closing)
+        return;
+
+    if (source == &audioProcessor && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        slotsChanged.store (true);
+        triggerAsyncUpdate();
+    }
+}
+
+void QuarvelAudioProcessorEditor::handleAsyncUpdate()
+{
+    if (closing || ! isShowing())
+        return;
+
+    if (! slotsChanged.exchange (false))
+        return;
+
+    juce::String names[2];
+    audioProcessor.getSlotPresetNames (names[0], names[1]);
+    for (size_t slot = 0; slot < 2; ++slot)
+    {
+        if (names[slot].isNotEmpty())
+            slotMirrors[slot].presetKey = names[slot];
+        slotMirrors[slot].dirty = audioProcessor.dirty[slot].load();
+    }
+
+    updatePresetNameDisplay();
+    repaint();
+}
+
+void QuarvelAudioProcessorEditor::updateChannelModeButton()
+{
+    const auto channels = mainBusChannels (audioProcessor);
+    const bool stereo = channels[0] == 2 && channels[1] == 2;
+
+    if (channelModeParameter != nullptr)
+        channelModeButton.setToggleState (isOn (channelModeParameter), juce::dontSendNotification);
+
+    if (! stereo)
+    {
+        channelModeButton.setButtonText ("MONO");
+        channelModeButton.setColours (darkFill.withAlpha ((juce::uint8) 0x8c), juce::Colour (0xff8e8e8e));
+        channelModeButton.setClickingTogglesState (false);
+        channelModeButton.setInterceptsMouseClicks (false, false);
+        channelModeButton.setHoverOutlineEnabled (false);
+        channelModeButton.resetHover();
+        channelModeButton.setAutoContrastText (false);
+        return;
+    }
+
+    const bool dualMono = isOn (channelModeParameter);
+    channelModeButton.setButtonText (dualMono ? "DUAL MONO" : "STEREO");
+    channelModeButton.setColours (dualMono ? lightFill : darkFill, dualMono ? juce::Colour (0xff000000) : white);
+    channelModeButton.setClickingTogglesState (true);
+    channelModeButton.setInterceptsMouseClicks (true, true);
+    channelModeButton.setHoverOutlineEnabled (false);
+    channelModeButton.setAutoContrastText (true);
+}
+
+void QuarvelAudioProcessorEditor::updateFilterAndPolarityButtons()
+{
+    const bool post = isOn (filterParameter);
+    filtersButton.setButtonText (post ? "FILTERS: POST" : "FILTERS: PRE");
+    filtersButton.setToggleState (post, juce::dontSendNotification);
+    filtersButton.setColours (post ? lightFill : darkFill, white);
+
+    const bool flipped = isOn (polarityParameter);
+    polarityButton.setButtonText (flipped ? "PH 180" : "PH 0");
+    polarityButton.setToggleState (flipped, juce::dontSendNotification);
+    polarityButton.setColours (flipped ? lightFill : darkFill, white);
+}
+
+void QuarvelAudioProcessorEditor::updateLimiterButton()
+{
+    static const char* const texts[] = { "OFF", "SAFE", "AGGRO" };
+    const int index = limiterIndexOf (limiterChoiceParameter, limiterParameter);
+    limiterModeButton.setButtonText (texts[index]);
+    limiterModeButton.setColours (index == 0 ? darkFill : lightFill, index == 2 ? darkFill : white);
+}
+
+void QuarvelAudioProcessorEditor::updateShortcutsButton()
+{
+    const bool enabled = audioProcessor.uiShortcutsEnabled.load();
+    shortcutsButton.setToggleState (enabled, juce::dontSendNotification);
+    shortcutsButton.setColours (enabled ? juce::Colour (0xffd368ac) : darkFill, white);
+}
+
+void QuarvelAudioProcessorEditor::flashButton (juce::Component* component, float peakAlpha)
+{
+    if (component == nullptr)
+        return;
+
+    buttonFlash.colour = white;
+    if (auto* bar = dynamic_cast<BarButton*> (component))
+    {
+        buttonFlash.cornerRadius = bar->cornerRadius;
+        buttonFlash.roundTopLeft = bar->roundTopLeft;
+        buttonFlash.roundTopRight = bar->roundTopRight;
+        buttonFlash.roundBottomRight = bar->roundBottomRight;
+        buttonFlash.roundBottomLeft = bar->roundBottomLeft;
+    }
+    else
+    {
+        buttonFlash.cornerRadius = 12.0f;
+        buttonFlash.roundTopLeft = buttonFlash.roundTopRight = buttonFlash.roundBottomRight = buttonFlash.roundBottomLeft = true;
+    }
+
+    auto* target = component->getParentComponent() != nullptr ? component->getParentComponent() : this;
+    if (buttonFlash.getParentComponent() != target)
+    {
+        if (auto* oldParent = buttonFlash.getParentComponent())
+            oldParent->removeChildComponent (&buttonFlash);
+        target->addAndMakeVisible (buttonFlash);
+    }
+
+    buttonFlash.setBounds (component->getBounds());
+    buttonFlash.toFront (false);
+
+    buttonFlash.mode = EphemeralOverlay::flash;
+    buttonFlash.fadeInMs = 60;
+    buttonFlash.fadeOutMs = 260;
+    buttonFlash.peakAlpha = juce::jlimit (0.0f, 1.0f, peakAlpha);
+    buttonFlash.repeatsLeft = 1;
+    buttonFlash.phase = 0;
+    buttonFlash.startMs = juce::Time::getMillisecondCounter();
+    buttonFlash.fromAlpha = 0.0f;
+    buttonFlash.setAlpha (0.0f);
+    buttonFlash.setVisible (true);
+    buttonFlash.toFront (false);
+    buttonFlash.repaint();
+
+    if (dialogCount >= 1 && topDialog != nullptr)
+        topDialog->toFront (true);
+}
+
+void QuarvelAudioProcessorEditor::flashSlotButton (int slot)
+{
+    if (slot != 0 && slot != 1)
+        slot = audioProcessor.isStateA.load() ? 1 : 0;
+
+    auto& button = slot == 1 ? slotBButton : slotAButton;
+    flashButton (&button, 0.4f);
+    buttonFlash.colour = juce::Colour (0xffb84444);
+    buttonFlash.repeatsLeft = 2;
+}
+
+int QuarvelAudioProcessorEditor::cycleChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
+{
+    auto* param = state.getParameter (parameterID);
+    const int current = limiterIndexOf (dynamic_cast<juce::AudioParameterChoice*> (param), param);
+    const int next = (current + 1) % 3;
+
+    if (param != nullptr)
+    {
+        const float normalised = param->convertTo0to1 ((float) juce::jlimit (0, 2, next));
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (normalised);
+        param->endChangeGesture();
+    }
+    return next;
+}

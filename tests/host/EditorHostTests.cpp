@@ -1,0 +1,124 @@
+// The plug-in's own editor in a host's window: embedded, drawn, and opened and closed repeatedly.
+#include "HostTestSupport.h"
+#include "HostedEditorSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <thread>
+
+namespace
+{
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
+    dir.createDirectory();
+    auto file = dir.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** Audio on its own thread, as a host's audio callback. */
+struct AudioThread
+{
+    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float phase = 0.0f;
+        while (running)
+        {
+            for (int i = 0; i < 512; ++i, phase += 0.06f)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.5f * std::sin (phase));
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+} // namespace
+
+TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 512);
+    EXPECT_EQ (editor->getHeight(), 528);
+    // Not JUCE's generic editor: that one has no fixed 512 x 528 size and no image of its own.
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+
+    {
+        HostTest::EditorWindow window (*editor);
+        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        juce::Desktop::setMousePosition ({ 900, 900 });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        const auto shot = HostTest::captureScreen (window.getScreenBounds());
+        ASSERT_TRUE (shot.isValid());
+        writePng (shot, "hosted.png");
+
+        // What shows is the plug-in's own drawing, not an empty host window: many distinct colours.
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < shot.getHeight(); y += 8)
+            for (int x = 0; x < shot.getWidth(); x += 8)
+                colours.insert (shot.getPixelAt (x, y).getARGB());
+        EXPECT_GT (colours.size(), 50u);
+    }
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
+    instance->releaseResources();
+}
+
+TEST (HostedEditor, OpensAndClosesTenTimesWhileAudioRuns)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    {
+        AudioThread audio (*instance);
+        for (int round = 0; round < 10; ++round)
+        {
+            SCOPED_TRACE (round);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            {
+                HostTest::EditorWindow window (*editor);
+                EXPECT_TRUE (window.waitForEmbeddedWindow());
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            }
+            instance->editorBeingDeleted (editor.get());
+            editor.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+        EXPECT_GT (audio.blocks.load(), 10);
+    }
+    instance->releaseResources();
+}

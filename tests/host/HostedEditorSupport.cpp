@@ -1,0 +1,101 @@
+#include "HostedEditorSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstdlib>
+
+namespace HostTest
+{
+bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+EditorWindow::EditorWindow (juce::AudioProcessorEditor& e) : editor (e)
+{
+    setOpaque (true);
+    addAndMakeVisible (editor);
+    setBounds (originX, originY, editor.getWidth(), editor.getHeight());
+    addToDesktop (0);
+    setVisible (true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    removeChildComponent (&editor);
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+namespace
+{
+int countBelow (::Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    int total = (int) count;
+    for (unsigned int i = 0; i < count; ++i)
+        total += countBelow (display, children[i]);
+    if (children != nullptr)
+        XFree (children);
+    return total;
+}
+} // namespace
+
+int countDescendantXWindows (juce::Component& topLevel)
+{
+    auto* peer = topLevel.getPeer();
+    if (peer == nullptr)
+        return 0;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return 0;
+    const int n = countBelow (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle());
+    XCloseDisplay (display);
+    return n;
+}
+
+bool EditorWindow::waitForEmbeddedWindow (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (countDescendantXWindows (*this) > 0)
+        {
+            // Give the plug-in a few turns to paint into its window.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            return true;
+        }
+    }
+    return false;
+}
+
+juce::Image captureScreen (juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    const auto root = DefaultRootWindow (display);
+    XSync (display, False);
+    auto* ximage = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                              (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    juce::Image image;
+    if (ximage != nullptr)
+    {
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (ximage, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                      (juce::uint8) ((pixel >> 8) & 0xff),
+                                                      (juce::uint8) (pixel & 0xff)));
+            }
+        XDestroyImage (ximage);
+    }
+    XCloseDisplay (display);
+    return image;
+}
+} // namespace HostTest

@@ -1,0 +1,30 @@
+#pragma once
+
+// A host's window around a hosted plug-in editor, and an X-level screenshot of what it shows.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace HostTest
+{
+/** A borderless top-level window at a fixed screen origin that embeds one plug-in editor. */
+class EditorWindow : public juce::Component
+{
+public:
+    static constexpr int originX = 40, originY = 40;
+
+    explicit EditorWindow (juce::AudioProcessorEditor& editor);
+    ~EditorWindow() override;
+
+    /** Runs the message loop until the plug-in's own X window is embedded, or the time is up. */
+    bool waitForEmbeddedWindow (int timeoutMs = 3000);
+
+    juce::AudioProcessorEditor& editor;
+};
+
+/** The screen pixels over a screen area, read from the X server; a null image without a display. */
+juce::Image captureScreen (juce::Rectangle<int> screenArea);
+
+/** The number of X windows below this window in the X tree (the plug-in's embedded ones). */
+int countDescendantXWindows (juce::Component& topLevel);
+
+bool haveDisplay();
+} // namespace HostTest
