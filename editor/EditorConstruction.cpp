@@ -60,9 +60,12 @@ QuarvelAudioProcessorEditor::QuarvelAudioProcessorEditor (QuarvelAudioProcessor&
     infoKeyListener = std::make_unique<InfoKeyListener> (this);
     addKeyListener (infoKeyListener.get());
 
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::PEDALS_BG_png, BinaryData::PEDALS_BG_pngSize);
-    ledImage = juce::ImageCache::getFromMemory (BinaryData::QEL_PEDALS_OD_LED_png, BinaryData::QEL_PEDALS_OD_LED_pngSize);
-    bypassToggleImage = juce::ImageCache::getFromMemory (BinaryData::ZAV_PEDALS_CMP_TOGGLE_png,
+    // Decoded directly, not through JUCE's image cache: that cache keeps a purge timer running
+    // that nothing can stop, and when the host unloads the plug-in JUCE deletes it off the message
+    // thread while that thread may still be running it.
+    backgroundImage = juce::ImageFileFormat::loadFrom (BinaryData::PEDALS_BG_png, BinaryData::PEDALS_BG_pngSize);
+    ledImage = juce::ImageFileFormat::loadFrom (BinaryData::QEL_PEDALS_OD_LED_png, BinaryData::QEL_PEDALS_OD_LED_pngSize);
+    bypassToggleImage = juce::ImageFileFormat::loadFrom (BinaryData::ZAV_PEDALS_CMP_TOGGLE_png,
                                                          BinaryData::ZAV_PEDALS_CMP_TOGGLE_pngSize);
 
     auto& state = audioProcessor.parameterState;

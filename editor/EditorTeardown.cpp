@@ -6,6 +6,9 @@
 
 QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
 {
+    // Whatever thread the host deletes us on, no timer tick may reach a half-destroyed editor.
+    stopTimer();
+
     if (closerRegistered)
     {
         juce::Desktop::getInstance().removeGlobalMouseListener (&mouseCloser);

@@ -50,6 +50,10 @@ QuarvelAudioProcessor::~QuarvelAudioProcessor()
         if (id.isNotEmpty())
             parameterState.removeParameterListener (id, this);
     stopTimer();
+    // Hosts may delete us off this module's message thread (JUCE's VST3 wrapper returns to a
+    // thread of its own once the last editor closes): stop the parameter tree's flush timer too,
+    // before it is destroyed. It is a private base, hence the C-style cast.
+    ((juce::Timer*) &parameterState)->stopTimer();
     presetStore.reset();
 }
 

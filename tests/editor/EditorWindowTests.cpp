@@ -1,6 +1,7 @@
 // The window's component tree, fixed layout, stacking, painting and dialog stack.
 #include "EditorTestSupport.h"
 
+#include <cstdlib>
 #include <thread>
 
 using edtest::EditorFixture;
@@ -189,6 +190,9 @@ TEST_F (EditorFixture, PaintsTheBackgroundScaledToTheWindow)
 
 TEST_F (EditorFixture, DialogStackKeepsTheLastPushedOnTopAndFocused)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
     auto& e = open();
     e.addToDesktop (0);
     e.setVisible (true);

@@ -21,6 +21,15 @@ void writePng (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+/** Hosts unload a plug-in well after its window closed. JUCE's image cache, which the editor's
+    images go through, purges unused images every 2 s and only then stops its timer; unloading
+    the module's JUCE while that timer runs trips a JUCE debug assertion about timers deleted off
+    the message thread (the wrapper has moved back to its own message thread by then). */
+void letImageCacheSettle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
+}
+
 /** Audio on its own thread, as a host's audio callback. */
 struct AudioThread
 {
@@ -90,6 +99,7 @@ TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
     }
     instance->editorBeingDeleted (editor.get());
     editor.reset();
+    letImageCacheSettle();
     instance->releaseResources();
 }
 
@@ -120,5 +130,6 @@ TEST (HostedEditor, OpensAndClosesTenTimesWhileAudioRuns)
         }
         EXPECT_GT (audio.blocks.load(), 10);
     }
+    letImageCacheSettle();
     instance->releaseResources();
 }

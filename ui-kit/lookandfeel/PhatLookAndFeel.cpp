@@ -6,8 +6,8 @@
 PhatLookAndFeel::PhatLookAndFeel()
 {
     EmbeddedFonts::preloadFonts();
-    pointerKnobImage = juce::ImageCache::getFromMemory (BinaryData::ZAV_PEDALS_OD_KNOB_png, BinaryData::ZAV_PEDALS_OD_KNOB_pngSize);
-    whiteKnobImage = juce::ImageCache::getFromMemory (BinaryData::PEDALS_WHITE_KNOB_png, BinaryData::PEDALS_WHITE_KNOB_pngSize);
+    pointerKnobImage = juce::ImageFileFormat::loadFrom (BinaryData::ZAV_PEDALS_OD_KNOB_png, BinaryData::ZAV_PEDALS_OD_KNOB_pngSize);
+    whiteKnobImage = juce::ImageFileFormat::loadFrom (BinaryData::PEDALS_WHITE_KNOB_png, BinaryData::PEDALS_WHITE_KNOB_pngSize);
 }
 
 juce::Typeface::Ptr PhatLookAndFeel::getTypefaceForFont (const juce::Font& font)
