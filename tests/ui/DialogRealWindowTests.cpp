@@ -193,7 +193,7 @@ TEST_F (DialogWindowFixture, TheNextDialogTakesTheFocus)
     showConfirm (&owner, "First", "M", "NEXT", "CANCEL", [this] (int r)
     {
         results.push_back (r);
-        showName();
+        showPresetName (&owner, "Save Preset", "Enter a name.", "Untitled", nullptr);
     });
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
     settle();
