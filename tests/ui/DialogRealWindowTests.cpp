@@ -154,6 +154,22 @@ TEST_F (DialogWindowFixture, TypingANameSurvivesTheWindowRaisingTheDialog)
     EXPECT_EQ (owner.dialogCount, 0);
 }
 
+TEST_F (DialogWindowFixture, TheFocusedFieldHasAWhiteOutline)
+{
+    auto outlinePixel = [] (PresetNameContent& c)
+    {
+        // The middle of the field's top edge, in the content's own look.
+        return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (240, 96);
+    };
+
+    auto& content = showName();
+    ASSERT_TRUE (content.textEditor.hasKeyboardFocus (false));
+    EXPECT_GT (outlinePixel (content).getBrightness(), 0.9f);
+
+    content.cancelButton.grabKeyboardFocus();
+    EXPECT_LT (outlinePixel (content).getBrightness(), 0.5f);
+}
+
 TEST_F (DialogWindowFixture, ClickOnTheDimmedAreaChangesNothing)
 {
     auto& content = showName();
