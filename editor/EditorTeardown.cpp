@@ -20,6 +20,11 @@ QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
     {
         cancelPendingUpdate();
         panelAnimator.cancelAllAnimations (true);
+        // A box outlives the editor until it deletes itself: it must not report back here.
+        for (auto* box : { presetMenuBox.getComponent(), slotMenuBox.getComponent() })
+            if (box != nullptr)
+                box->removeComponentListener (this);
+
         closePresetMenu();
         closeSlotMenu();
         endSliderDrags();
