@@ -149,7 +149,7 @@ TEST_F (EditorFixture, ReopeningLeavesOneRegistrationPerOpenEditor)
 
     // A window of the host's own: a mouse-down on it reaches every desktop-wide listener.
     juce::Component hostWindow;
-    hostWindow.setBounds (700, 600, 100, 100);
+    hostWindow.setBounds (1150, 20, 100, 100);
     hostWindow.addToDesktop (0);
     hostWindow.setVisible (true);
     auto clickHostWindow = [&hostWindow]

@@ -64,19 +64,49 @@ public:
         send (ev, PointerMotionMask | ButtonMotionMask);
     }
 
+    /** A click on the window's background (which gives the editor the keyboard focus), then the
+        key, in one batch: other windows on a shared test display may take the X focus between. */
     void key (KeySym sym, bool shift = false)
     {
+        XEvent ev {};
+        for (auto type : { ButtonPress, ButtonRelease })
+        {
+            ev = {};
+            auto& b = ev.xbutton;
+            b.type = type;
+            fill (b, focusPoint);
+            b.state = type == ButtonPress ? 0u : (unsigned) Button1Mask;
+            b.button = Button1;
+            XSendEvent (display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+        }
         for (auto type : { KeyPress, KeyRelease })
         {
-            XEvent ev {};
+            ev = {};
             auto& k = ev.xkey;
             k.type = type;
-            fill (k, { 10, 10 });
+            fill (k, focusPoint);
             k.state = shift ? (unsigned) ShiftMask : 0u;
             k.keycode = XKeysymToKeycode (display, sym);
-            send (ev, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+            XSendEvent (display, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
         }
+        XFlush (display);
+        pump (60);
     }
+
+    /** Presses a key until its effect shows (a press may find the focus taken), at most five times. */
+    template <typename Effect>
+    bool keyUntil (KeySym sym, bool shift, Effect effectShows)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            key (sym, shift);
+            if (effectShows())
+                return true;
+        }
+        return false;
+    }
+
+    juce::Point<int> focusPoint { 256, 500 }; // the window's background
 
 private:
     void findDeepest (::Window w, int depth)
@@ -235,75 +265,83 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
     ASSERT_NE (editor, nullptr);
     {
         HostTest::EditorWindow window (*editor);
+        // Away from the origin other hosted-window tests use, since ctest may run them at once on
+        // the same display and this test reads the screen.
+        window.setTopLeftPosition (680, 440);
         ASSERT_TRUE (window.waitForEmbeddedWindow());
         PluginWindowInput plugin (window);
         ASSERT_TRUE (plugin.isValid());
-        juce::Desktop::setMousePosition ({ 900, 900 });
+        juce::Desktop::setMousePosition ({ 10, 10 });
 
-        // A click on the window's background gives it the keyboard focus.
-        plugin.click (background);
+        auto isStateA = [&instance] { return stateOf (*instance)->getStringAttribute ("isStateA"); };
+        auto bypassed = [bypass] { return bypass->getValue() > 0.5f; };
 
-        // B: bypass through one host gesture per press.
+        // B and Shift+B: bypass through one host gesture per press.
         {
             GestureCounter gestures (bypass);
-            const bool before = bypass->getValue() > 0.5f;
-            plugin.key (XK_b);
-            EXPECT_NE (bypass->getValue() > 0.5f, before);
-            plugin.key (XK_B, true);
-            EXPECT_EQ (bypass->getValue() > 0.5f, before);
+            const bool before = bypassed();
+            EXPECT_TRUE (plugin.keyUntil (XK_b, false, [&] { return bypassed() != before; }));
+            EXPECT_TRUE (plugin.keyUntil (XK_B, true, [&] { return bypassed() == before; }));
             EXPECT_EQ (gestures.begins.load(), 2);
             EXPECT_EQ (gestures.ends.load(), 2);
         }
 
         // A switches the live slot, and back.
         ASSERT_EQ (stateOf (*instance)->getTagName(), "QUARVELStateV1");
-        EXPECT_EQ (stateOf (*instance)->getStringAttribute ("isStateA"), "1");
-        plugin.key (XK_a);
-        EXPECT_EQ (stateOf (*instance)->getStringAttribute ("isStateA"), "0");
-        plugin.key (XK_a);
-        EXPECT_EQ (stateOf (*instance)->getStringAttribute ("isStateA"), "1");
+        EXPECT_EQ (isStateA(), "1");
+        EXPECT_TRUE (plugin.keyUntil (XK_a, false, [&] { return isStateA() == "0"; }));
+        EXPECT_TRUE (plugin.keyUntil (XK_a, false, [&] { return isStateA() == "1"; }));
 
         // C copies the live slot A into B.
         HostTest::setNormalised (*input, 0.9f);
         pump (40);
-        EXPECT_NE (slotBlob (*stateOf (*instance), "STATE_B"), slotBlob (*stateOf (*instance), "STATE_A"));
-        plugin.key (XK_c);
+        auto slotsEqual = [&instance]
         {
             const auto ours = stateOf (*instance);
-            EXPECT_EQ (slotBlob (*ours, "STATE_B"), slotBlob (*ours, "STATE_A"));
-        }
+            return slotBlob (*ours, "STATE_B") == slotBlob (*ours, "STATE_A");
+        };
+        EXPECT_FALSE (slotsEqual());
+        EXPECT_TRUE (plugin.keyUntil (XK_c, false, slotsEqual));
 
         // I shows the advanced panel, and hides it again.
         const auto area = window.getScreenBounds();
         const auto closed = HostTest::captureScreen (area);
-        plugin.key (XK_i);
-        pump (300);
-        const auto open = HostTest::captureScreen (area);
-        EXPECT_GT (differingPixels (closed, open, advancedPanelArea), 200);
-        plugin.key (XK_i);
-        pump (300);
-        EXPECT_LT (differingPixels (closed, HostTest::captureScreen (area), advancedPanelArea), 20);
+        auto panelPixelsChanged = [&]
+        {
+            pump (300);
+            return differingPixels (closed, HostTest::captureScreen (area), advancedPanelArea);
+        };
+        EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() > 200; }));
+        EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() < 20; }));
 
         // P opens and closes the preset menu; Shift+Right then Shift+Left return to the same preset.
-        plugin.key (XK_p);
-        pump (300);
-        plugin.key (XK_p);
-        pump (300);
+        for (int i = 0; i < 2; ++i)
+        {
+            plugin.key (XK_p);
+            pump (300);
+        }
         const auto presetBefore = stateOf (*instance)->getStringAttribute ("slotPresetA");
         plugin.key (XK_Right, true);
-        pump (100);
         plugin.key (XK_Left, true);
         pump (100);
         EXPECT_EQ (stateOf (*instance)->getStringAttribute ("slotPresetA"), presetBefore);
 
-        // With the shortcut switch off (restored with the host state) keys do nothing.
-        auto ours = stateOf (*instance);
-        ours->setAttribute ("uiShortcutsEnabled", 0);
-        restoreWith (*instance, *ours);
-        pump (100);
-        const auto bypassBefore = bypass->getValue();
-        plugin.key (XK_b);
-        EXPECT_EQ (bypass->getValue(), bypassBefore);
+        // With the shortcut switch off (restored with the host state) keys do nothing; back on,
+        // they work again.
+        auto setShortcuts = [&instance] (bool on)
+        {
+            auto ours = stateOf (*instance);
+            ours->setAttribute ("uiShortcutsEnabled", on ? 1 : 0);
+            restoreWith (*instance, *ours);
+            pump (100);
+        };
+        setShortcuts (false);
+        const bool bypassBefore = bypassed();
+        for (int i = 0; i < 3; ++i)
+            plugin.key (XK_b);
+        EXPECT_EQ (bypassed(), bypassBefore);
+        setShortcuts (true);
+        EXPECT_TRUE (plugin.keyUntil (XK_b, false, [&] { return bypassed() != bypassBefore; }));
     }
     instance->editorBeingDeleted (editor.get());
     editor.reset();
