@@ -193,7 +193,7 @@ void QuarvelAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     if (! acceptOutsideClick (juce::Time::getMillisecondCounter(), screenPosition))
         return;
 
-    if (! outside && e.eventComponent == this && ! hasKeyboardFocus (true))
+    if (! outside && e.eventComponent == this && isShowing() && ! hasKeyboardFocus (true))
         grabKeyboardFocus();
 }
 

@@ -15,7 +15,8 @@ void QuarvelAudioProcessorEditor::pushEmbeddedDialog (std::unique_ptr<juce::Comp
     addAndMakeVisible (*host);
     host->setBounds (getLocalBounds());
     host->toFront (true);
-    host->grabKeyboardFocus();
+    if (host->isShowing())
+        host->grabKeyboardFocus();
     dialogStack.push_back (std::move (host));
     layoutDialogStack();
 }
@@ -55,6 +56,7 @@ void QuarvelAudioProcessorEditor::layoutDialogStack()
     {
         topDialog->setBounds (getLocalBounds());
         topDialog->toFront (true);
-        topDialog->grabKeyboardFocus();
+        if (topDialog->isShowing()) // only a window on screen can take the focus
+            topDialog->grabKeyboardFocus();
     }
 }

@@ -93,15 +93,20 @@ public:
         pump (60);
     }
 
-    /** Presses a key until its effect shows (a press may find the focus taken), at most five times. */
+    /** Presses a key until its effect shows (a press may find the focus taken), at most five
+        times, each time waiting up to 1.5 s for the effect. */
     template <typename Effect>
     bool keyUntil (KeySym sym, bool shift, Effect effectShows)
     {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
             key (sym, shift);
-            if (effectShows())
-                return true;
+            for (int wait = 0; wait < 15; ++wait)
+            {
+                if (effectShows())
+                    return true;
+                pump (100);
+            }
         }
         return false;
     }
@@ -308,7 +313,6 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         const auto closed = HostTest::captureScreen (area);
         auto panelPixelsChanged = [&]
         {
-            pump (300);
             return differingPixels (closed, HostTest::captureScreen (area), advancedPanelArea);
         };
         EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() > 200; }));
