@@ -23,17 +23,23 @@ QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
     {
         cancelPendingUpdate();
         panelAnimator.cancelAllAnimations (true);
+        // A box outlives the editor until it deletes itself: it must not report back here.
+        for (auto* box : { presetMenuBox.getComponent(), slotMenuBox.getComponent() })
+            if (box != nullptr)
+                box->removeComponentListener (this);
+
         closePresetMenu();
         closeSlotMenu();
+        endSliderDrags();
         detachChildCallbacks();
-        dialogStack.clear();
+        deleteDialogHosts();
         layoutDialogStack();
     }
     else
     {
         presetMenuBox = nullptr;
         slotMenuBox = nullptr;
-        dialogStack.clear();
+        deleteDialogHosts();
         topDialog = nullptr;
         dialogCount = 0;
     }
@@ -89,4 +95,30 @@ void QuarvelAudioProcessorEditor::detachChildCallbacks()
         caption->valueAlpha = 0.0f;
         caption->repaint();
     }
+}
+
+void QuarvelAudioProcessorEditor::endSliderDrags()
+{
+    // A slider only ends its drag (and so its attachment's host gesture) on mouse-up; deleting the
+    // attachment first would leave the host's parameter touched for good.
+    const juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                    juce::MouseInputSource::defaultTiltY, this, this, juce::Time::getCurrentTime(), {},
+                                    juce::Time::getCurrentTime(), 1, true);
+
+    for (juce::Slider* slider : std::initializer_list<juce::Slider*> {
+             &pedalSensitivityKnob, &pedalOutputKnob, &pedalSnapKnob, &inputFader, &outputFader, &hpfKnob, &mixKnob, &lpfKnob })
+        if (slider->getThumbBeingDragged() >= 0)
+            slider->mouseUp (release.getEventRelativeTo (slider));
+}
+
+void QuarvelAudioProcessorEditor::deleteDialogHosts()
+{
+    // Taken out of the stack first: a host that reports its removal while being deleted finds
+    // nothing to erase. Topmost first, and none is focused or completed on the way.
+    auto hosts = std::move (dialogStack);
+    dialogStack.clear();
+    while (! hosts.empty())
+        hosts.pop_back();
 }

@@ -129,6 +129,10 @@ public:
     void releaseMenuHoverLocks();
     /** Opens a web page; tests replace it so that no browser starts. */
     static std::function<void (const juce::URL&)>& linkOpener();
+    /** The key "<" (direction -1) or ">" (+1) steps to from currentKey (the first entry's when
+        empty; from the first entry when not listed), wrapping at both ends; empty for no entries. */
+    static juce::String steppedPresetKey (const std::vector<PresetEntry>& entries, const juce::String& currentKey,
+                                          int direction);
 
     // Preset list and keys
     void rebuildPresetList();
@@ -262,6 +266,7 @@ private:
     void setDoubleClickToDefault (InteractiveSlider& knob, const juce::String& parameterId);
     void attachKnobOverlay (SmallKnobTextOverlay& caption, InteractiveSlider& knob, const juce::String& text, int unitMode);
     void detachChildCallbacks();
+    void deleteDialogHosts();
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
     bool isOnMessageThread() const;
     /** The processor's edited flag, baseline flag and (when set) baseline of a slot into its mirror. */
@@ -269,6 +274,10 @@ private:
 
     // Button actions
     void stepPreset (int direction);
+    /** Marks, activeSlot and name follow the processor's live slot after a switch request. */
+    void showLiveSlot (bool switched);
+    /** Ends any knob or fader drag still in progress, so its attachment closes the host gesture. */
+    void endSliderDrags();
     bool isOutsideInfoPanel (juce::Point<int> screenPosition) const;
     bool acceptOutsideClick (juce::uint32 nowMs, juce::Point<int> screenPosition);
 

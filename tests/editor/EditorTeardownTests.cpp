@@ -1,0 +1,183 @@
+// Closing the window: late callbacks harmless, floating parts closed, every link and gesture ended.
+#include "EditorTestSupport.h"
+
+using edtest::EditorFixture;
+
+namespace
+{
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<int> downAt, juce::Point<int> now, bool dragged)
+{
+    const auto t = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), now.toFloat(),
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, t,
+             downAt.toFloat(), t, 1, dragged };
+}
+
+/** Starts a drag on a control and leaves it in progress, as a user still holding the mouse. */
+void beginDrag (juce::Component& c)
+{
+    const juce::Point<int> start { c.getWidth() / 2, c.getHeight() / 2 };
+    c.mouseDown (mouseEventAt (c, start, start, false));
+    c.mouseDrag (mouseEventAt (c, start, start.translated (0, -20), true));
+}
+
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter* p) : param (p) { param->addListener (this); }
+    ~GestureCounter() override { param->removeListener (this); }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    juce::AudioProcessorParameter* param;
+    int begins = 0, ends = 0;
+};
+
+/** A dialog host that completes on Return, Escape or losing the focus, and counts it. */
+struct CountingHost : juce::Component
+{
+    CountingHost (int& completedCount, int& deletedCount) : completed (completedCount), deleted (deletedCount)
+    {
+        setWantsKeyboardFocus (true);
+    }
+    ~CountingHost() override { ++deleted; }
+    bool keyPressed (const juce::KeyPress&) override { ++completed; return true; }
+    void focusLost (FocusChangeType) override { ++completed; }
+    int& completed;
+    int& deleted;
+};
+
+juce::Component::SafePointer<juce::CallOutBox> openMenuBox (QuarvelAudioProcessorEditor& e, juce::Rectangle<int> area)
+{
+    auto content = std::make_unique<juce::Component>();
+    content->setSize (200, 120);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), area, &e);
+    box.addComponentListener (&e);
+    return &box;
+}
+} // namespace
+
+TEST_F (EditorFixture, ClosingWithDialogsMenusAndFadesCallsNothingBackAndLeavesNothingBehind)
+{
+    auto& e = open();
+    if (haveDisplay())
+    {
+        e.addToDesktop (0);
+        e.setVisible (true);
+    }
+
+    int completed = 0, deleted = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::Component> host = std::make_unique<CountingHost> (completed, deleted);
+        e.pushEmbeddedDialog (host);
+    }
+    ASSERT_EQ (e.dialogCount, 2);
+
+    auto presetBox = openMenuBox (e, e.presetNameButton.getBounds());
+    e.presetMenuBox = presetBox.getComponent();
+    auto slotBox = openMenuBox (e, e.slotAButton.getBounds());
+    e.slotMenuBox = slotBox.getComponent();
+
+    // Fades running in both directions, and late work queued: a delayed hover release, a posted
+    // refresh, an asynchronous update.
+    e.toggleInfoPanel();
+    e.setAdvancedPanelVisible (true);
+    e.setAdvancedPanelVisible (false);
+    ASSERT_TRUE (e.panelAnimator.isAnimating());
+    e.componentVisibilityChanged (*presetBox);
+    e.buttonClicked (&e.channelModeButton);
+    e.changeListenerCallback (processor.get());
+
+    completed = 0; // focus moved while all this opened; only what closing does counts
+    close();
+    EXPECT_EQ (deleted, 2);
+    EXPECT_EQ (completed, 0);
+
+    // Whatever was queued finds the editor gone; the boxes go without reporting to it.
+    processor->sendSynchronousChangeMessage();
+    edtest::pump (50);
+    for (auto* box : { presetBox.getComponent(), slotBox.getComponent() })
+        if (box != nullptr)
+            box->dismiss();
+    edtest::pump (50);
+    EXPECT_EQ (presetBox.getComponent(), nullptr);
+    EXPECT_EQ (slotBox.getComponent(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (EditorFixture, ClosingMidDragEndsEveryHostGesture)
+{
+    auto& e = open();
+    e.setAdvancedPanelVisible (true);
+
+    struct Case { juce::Component* control; const char* parameterId; };
+    const Case cases[] = { { &e.pedalSnapKnob, ParamIDs::snapPedalSnap },
+                           { &e.inputFader, ParamIDs::inputGain },
+                           { &e.hpfKnob, ParamIDs::hpfHz },
+                           { &e.delayBox, ParamIDs::msDelayForPhase } };
+
+    std::vector<std::unique_ptr<GestureCounter>> counters;
+    for (const auto& c : cases)
+    {
+        counters.push_back (std::make_unique<GestureCounter> (processor->parameterState.getParameter (c.parameterId)));
+        beginDrag (*c.control);
+    }
+    for (size_t i = 0; i < counters.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].parameterId);
+        EXPECT_EQ (counters[i]->begins, 1);
+        EXPECT_EQ (counters[i]->ends, 0);
+    }
+
+    close();
+
+    for (size_t i = 0; i < counters.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].parameterId);
+        EXPECT_EQ (counters[i]->begins, 1);
+        EXPECT_EQ (counters[i]->ends, 1); // the host is not left touched
+    }
+}
+
+TEST_F (EditorFixture, ReopeningLeavesOneRegistrationPerOpenEditor)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "real mouse events need a window (run under xvfb-run)";
+
+    // A window of the host's own: a mouse-down on it reaches every desktop-wide listener.
+    juce::Component hostWindow;
+    hostWindow.setBounds (1150, 20, 100, 100);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    auto clickHostWindow = [&hostWindow]
+    {
+        auto* peer = hostWindow.getPeer();
+        const auto t = juce::Time::currentTimeMillis();
+        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 50.0f, 50.0f }, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t);
+    };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto& e = open();
+        e.addToDesktop (0);
+        e.setVisible (true);
+        e.toggleInfoPanel();
+
+        clickHostWindow(); // outside: closes the panel
+        edtest::pump (30);
+        EXPECT_FALSE (e.infoPanel.isVisible());
+
+        e.toggleInfoPanel(); // left open on close
+        close();
+
+        clickHostWindow();
+        processor->sendSynchronousChangeMessage();
+        edtest::pump (30);
+    }
+}
