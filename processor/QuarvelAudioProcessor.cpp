@@ -92,6 +92,14 @@ void QuarvelAudioProcessor::requestUiRefresh()
         triggerAsyncUpdate();
 }
 
+void QuarvelAudioProcessor::requestUiRefreshFromAnyThread() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        requestUiRefresh();
+    else
+        uiRefreshDeferred.store (true);
+}
+
 void QuarvelAudioProcessor::handleAsyncUpdate()
 {
     uiRefreshPending = false;
