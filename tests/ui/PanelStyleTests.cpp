@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 juce::Image paintPanel (juce::Component& panel, int margin)
@@ -199,5 +201,35 @@ TEST (ShadowCache, ShadowImagesAreDrawnAtTheirMarginOffsets)
             EXPECT_NEAR (image.getPixelAt (origin + p.x, origin + p.y).getAlpha(), cached.getPixelAt (inImage.x, inImage.y).getAlpha(), 1)
                 << p.toString();
         }
+    }
+}
+
+TEST (PanelStyle, TintedShadowIsAMaskInTheCallersBrushNotInItsOwnColour)
+{
+    // The tinted style's inner shadow carries the accent's colour, but only its alpha shows: the
+    // shadow fills with whatever brush the caller's paint has (opaque black by JUCE's default).
+    auto style = tintedPanelStyle (juce::Colours::red);
+    ASSERT_GT (style.shadow2.colour.getRed(), 200);
+    ASSERT_EQ (style.shadow2.colour.getGreen(), style.shadow2.colour.getBlue());
+    style.shadow1.colour = style.topColour = style.bottomColour = style.outlineColour = juce::Colours::transparentBlack;
+    style.highlightColour = style.shadeColour = juce::Colours::transparentBlack; // the inner shadow alone
+
+    struct Case { const char* brush; std::optional<juce::Colour> colour; juce::Colour expected; };
+    for (const auto& c : { Case { "JUCE's default", std::nullopt, juce::Colours::black },
+                           Case { "green", juce::Colours::lime, juce::Colours::lime } })
+    {
+        SCOPED_TRACE (c.brush);
+        juce::Image image (juce::Image::ARGB, 160, 140, true);
+        {
+            juce::Graphics g (image);
+            if (c.colour.has_value())
+                g.setColour (*c.colour);
+            drawStyledPanel (g, { 20, 20, 120, 100 }, style);
+        }
+        const auto centre = image.getPixelAt (80, 70);
+        EXPECT_NEAR (centre.getAlpha(), style.shadow2.colour.getAlpha(), 4); // the mask is full in the middle
+        EXPECT_NEAR (centre.getRed(), c.expected.getRed(), 12);
+        EXPECT_NEAR (centre.getGreen(), c.expected.getGreen(), 12);
+        EXPECT_NEAR (centre.getBlue(), c.expected.getBlue(), 12);
     }
 }
