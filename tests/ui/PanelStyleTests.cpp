@@ -42,6 +42,22 @@ TEST (PanelStyle, FactoriesGiveTheTwoLooks)
     EXPECT_EQ (t.outlineColour.getARGB(), 0x2effffffu);
     EXPECT_EQ (t.highlightColour.getARGB(), 0x08ffffffu);
     EXPECT_EQ (t.shadeColour.getARGB(), 0x2e000000u);
+
+    // What they look like: dark glass, and glass in the accent's hue, both nearly opaque in the middle.
+    const auto middleOf = [] (const PanelStyle& style)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 160, true);
+        juce::Graphics g (image);
+        drawStyledPanel (g, { 20, 20, 160, 120 }, style);
+        return image.getPixelAt (100, 80);
+    };
+    const auto dark = middleOf (d);
+    EXPECT_GT (dark.getAlpha(), 200);
+    EXPECT_LT (dark.getBrightness(), 0.1f);
+    const auto tinted = middleOf (tintedPanelStyle (juce::Colour (0xff3050c0)));
+    EXPECT_GT (tinted.getAlpha(), 200);
+    EXPECT_NEAR (tinted.getHue(), juce::Colour (0xff3050c0).getHue(), 0.03f);
+    EXPECT_GT (tinted.getSaturation(), 0.4f);
 }
 
 TEST (ShadowCache, InfoPanelMakesTwoEntriesOnceAndRepaintsAddNone)
