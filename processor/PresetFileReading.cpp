@@ -105,6 +105,15 @@ void dropNonFiniteValues (juce::ValueTree& tree)
     }
 }
 
+/** Text and CDATA inside a hand-written file mean nothing to the parameters, and a value tree
+    has no place for them. */
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
 } // namespace
 
 juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state)
@@ -120,6 +129,7 @@ juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValu
     const auto xml = document.getDocumentElement();
     if (xml == nullptr || StateSerialisation::hasRepeatedAttributes (*xml))
         return {};
+    removeTextElements (*xml);
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (tree.isValid())

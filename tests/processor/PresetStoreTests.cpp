@@ -181,7 +181,7 @@ TEST_F (PresetProcessorFixture, HandWrittenFilesWithCommentsAndLatin1BytesLoad)
     for (int i = 0; i < 200; ++i)
         notes << "  <!-- note " << i << ": <b>loud</b> & proud -->\n";
     const auto withComments = "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<QUARVELParamsV1>\n" + notes
-                              + "  <PARAM id=\"hpfHz\" value=\"80\"/>\n  <![CDATA[ raw <text> ]]>\n"
+                              + "  <PARAM id=\"hpfHz\" value=\"80\"/>\n  <![CDATA[ raw <text> ]]> and words\n"
                               + "  <PARAM id='inputGain' value = '-3.5' />\n</QUARVELParamsV1>\n<!-- the end -->\n";
 
     const auto latin1 = store.userFolder.getChildFile ("Latin1.havrel");
