@@ -14,7 +14,38 @@ const juce::Identifier valueProperty ("value");
 /** Far above any real preset (under 1 kB); stops a stray huge file from being read whole. */
 constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
-/** The file's text, or empty when it is too large or not valid UTF-8 (UTF-16 with a byte-order mark is read too). */
+/** UTF-8 as written; a byte that does not begin a well-formed sequence is read as the Latin-1
+    character of that value, which is what a file saved as Latin-1 means by it. Empty when the text
+    holds a NUL byte. */
+juce::String decodeUtf8OrLatin1 (const char* text, int size)
+{
+    if (StateSerialisation::isStrictUtf8 (text, (size_t) size))
+        return juce::String::fromUTF8 (text, size);
+
+    juce::MemoryOutputStream utf8 ((size_t) size * 2);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+    for (int i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        if (lead == 0)
+            return {};
+        const int length = lead < 0x80 ? 1 : ((lead & 0xe0) == 0xc0 ? 2 : ((lead & 0xf0) == 0xe0 ? 3 : 4));
+        if (length <= size - i && StateSerialisation::isStrictUtf8 (bytes + i, (size_t) length))
+        {
+            utf8.write (bytes + i, (size_t) length);
+            i += length;
+        }
+        else
+        {
+            utf8.writeByte ((char) (0xc0 | (lead >> 6)));
+            utf8.writeByte ((char) (0x80 | (lead & 0x3f)));
+            ++i;
+        }
+    }
+    return juce::String::fromUTF8 (static_cast<const char*> (utf8.getData()), (int) utf8.getDataSize());
+}
+
+/** The file's text, or empty when it is too large or holds a NUL byte (UTF-16 with a byte-order mark is read too). */
 juce::String readPresetText (const juce::File& file)
 {
     if (file.getSize() > maxPresetFileBytes)
@@ -35,9 +66,9 @@ juce::String readPresetText (const juce::File& file)
         text += 3;
         size -= 3;
     }
-    if (size == 0 || ! StateSerialisation::isStrictUtf8 (text, (size_t) size))
+    if (size == 0)
         return {};
-    return juce::String::fromUTF8 (text, size);
+    return decodeUtf8OrLatin1 (text, size);
 }
 
 /** JUCE applies every child that carries a parameter's id, whatever its type, the last one winning, but
@@ -74,6 +105,15 @@ void dropNonFiniteValues (juce::ValueTree& tree)
     }
 }
 
+/** Text and CDATA inside a hand-written file mean nothing to the parameters, and a value tree
+    has no place for them. */
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
 } // namespace
 
 juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state)
@@ -89,12 +129,18 @@ juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValu
     const auto xml = document.getDocumentElement();
     if (xml == nullptr || StateSerialisation::hasRepeatedAttributes (*xml))
         return {};
+    removeTextElements (*xml);
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (tree.isValid())
     {
         keepOneChildPerParameter (tree, state);
         dropNonFiniteValues (tree);
+
+        // The loaded tree becomes the live state, which slots and the host state capture: it must
+        // be one they can read back.
+        if (! StateSerialisation::isWithinStateTreeLimits (tree))
+            return {};
     }
     return tree;
 }

@@ -64,6 +64,9 @@ void QuarvelAudioProcessor::updateMeter (std::atomic<float>& peakState, std::ato
 void QuarvelAudioProcessor::timerCallback()
 {
     stepMeters (juce::Time::getMillisecondCounterHiRes() * 0.001);
+
+    if (uiRefreshDeferred.exchange (false))
+        requestUiRefresh();
 }
 
 void QuarvelAudioProcessor::stepMeters (double nowSeconds) noexcept

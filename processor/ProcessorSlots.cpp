@@ -1,6 +1,7 @@
 #include "QuarvelAudioProcessor.h"
 #include "StateSerialisation.h"
 
+#include <cmath>
 #include <limits>
 
 // A/B slots: each slot keeps its settings as binary XML of the parameter tree without the slot
@@ -20,6 +21,23 @@ constexpr juce::uint32 baselineSuppressionMs = 200;
 
 // Edited-flag comparison without a parameter behind the ID.
 constexpr float baselineTolerance = 1.0e-6f;
+
+/** |v| in hundredths as fixed two-decimal text shows it: rounded from the exact binary value,
+    ties to even. The fused multiply-add gives the rounding error of |v| * 100, so the result is
+    exact without building the text. */
+double shownHundredths (double v) noexcept
+{
+    const auto x = std::abs (v);
+    const auto hi = x * 100.0;
+    const auto lo = std::fma (x, 100.0, -hi); // x * 100 == hi + lo exactly
+    auto rounded = std::nearbyint (hi);        // ties to even
+    const auto tie = hi - rounded;             // exact
+    if (tie == 0.5 && lo > 0.0)
+        rounded += 1.0;
+    else if (tie == -0.5 && lo < 0.0)
+        rounded -= 1.0;
+    return rounded;
+}
 
 int clampSlot (int slot) noexcept { return slot < 0 ? 0 : (slot > 1 ? 1 : slot); }
 
@@ -63,7 +81,8 @@ juce::ValueTree parseStateTree (const juce::MemoryBlock& blob)
     - a value that is not finite becomes the default; others are clamped and snapped as the
       parameter does;
     - a child without a value gets the default, which is what the parameter takes from it;
-    - a parameter missing from the tree keeps its live value, now written out;
+    - a parameter missing from the tree takes its default, as a preset file without it does, so a
+      slot never shows another slot's setting;
     - bypassOn always keeps its live value. */
 void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorValueTreeState& state)
 {
@@ -94,8 +113,9 @@ void legaliseParameterValues (juce::ValueTree& incoming, juce::AudioProcessorVal
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         if (p == nullptr || incoming.getChildWithProperty (idProperty, p->getParameterID()).isValid())
             continue;
+        const auto value = p->getParameterID() == ParamIDs::bypassOn ? p->getValue() : p->getDefaultValue();
         incoming.appendChild (juce::ValueTree (paramType, { { idProperty, p->getParameterID() },
-                                                            { valueProperty, (double) p->convertFrom0to1 (p->getValue()) } }),
+                                                            { valueProperty, (double) p->convertFrom0to1 (value) } }),
                               nullptr);
     }
 }
@@ -159,14 +179,16 @@ void QuarvelAudioProcessor::setTreeToDefaults (juce::ValueTree& tree, juce::Audi
     }
 }
 
-juce::String QuarvelAudioProcessor::comparisonText (const juce::String& id, double value)
+bool QuarvelAudioProcessor::showsSameValue (const juce::String& id, double a, double b) noexcept
 {
     // Frequencies, the mix and the choices count in whole units; the rest as their two-decimal text.
     using namespace ParamIDs;
     for (auto* wholeUnitId : { hpfHz, lpfHz, globalMix, limiterButton, filterButton, wetPolarity, channelMode })
         if (id == wholeUnitId)
-            return juce::String (juce::roundToInt (value));
-    return juce::String (value, 2);
+            return juce::roundToInt (a) == juce::roundToInt (b);
+
+    // The text shows the sign (also of a value that rounds to zero) and the rounded hundredths.
+    return std::signbit (a) == std::signbit (b) && shownHundredths (a) == shownHundredths (b);
 }
 
 void QuarvelAudioProcessor::finishStateLoad()
@@ -426,8 +448,8 @@ void QuarvelAudioProcessor::updateSlotDirty (int slot)
         if (auto* stateParam = parameterState.getParameter (listenedParameterIds[i]))
         {
             const auto& range = stateParam->getNormalisableRange();
-            newDirty = comparisonText (listenedParameterIds[i], range.convertFrom0to1 (base))
-                       != comparisonText (listenedParameterIds[i], range.convertFrom0to1 (current));
+            newDirty = ! showsSameValue (listenedParameterIds[i], range.convertFrom0to1 (base),
+                                         range.convertFrom0to1 (current));
         }
         else
         {
@@ -436,7 +458,7 @@ void QuarvelAudioProcessor::updateSlotDirty (int slot)
     }
 
     if (dirty[slot].exchange (newDirty) != newDirty)
-        requestUiRefresh();
+        requestUiRefreshFromAnyThread();
 }
 
 //==============================================================================

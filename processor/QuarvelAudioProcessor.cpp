@@ -97,6 +97,14 @@ void QuarvelAudioProcessor::requestUiRefresh()
         triggerAsyncUpdate();
 }
 
+void QuarvelAudioProcessor::requestUiRefreshFromAnyThread() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        requestUiRefresh();
+    else
+        uiRefreshDeferred.store (true);
+}
+
 void QuarvelAudioProcessor::handleAsyncUpdate()
 {
     uiRefreshPending = false;

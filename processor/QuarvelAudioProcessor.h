@@ -42,7 +42,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** VST3 hosts list the single program and expect it to be named. */
+    const juce::String getProgramName (int index) override { return index == 0 ? "Default" : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -53,6 +54,15 @@ public:
 
     /** Asks for one change message to listeners; callable from any thread, folds repeats. */
     void requestUiRefresh();
+
+    /** requestUiRefresh on the message thread; elsewhere (the audio thread, under host automation)
+        only a flag that the processor's timer turns into a refresh. Never allocates or locks. */
+    void requestUiRefreshFromAnyThread() noexcept;
+
+    /** Whether two real values of a parameter read the same to the edited flag: whole units
+        (rounded half to even) for frequencies, the mix and choices, else their two-decimal text.
+        Compared as numbers, so host automation can reach it on the audio thread. */
+    static bool showsSameValue (const juce::String& parameterId, double a, double b) noexcept;
 
     /** Called by the preset store after it applied a preset file. */
     void handlePresetLoaded (const juce::String& presetKey);
@@ -84,6 +94,8 @@ public:
     std::atomic<bool> uiShortcutsEnabled { true };
     std::atomic<bool> uiRefreshPending { false };
     std::atomic<bool> suspendDirtyTracking { false };
+    /** A refresh asked for off the message thread, posted by the timer: posting allocates and locks. */
+    std::atomic<bool> uiRefreshDeferred { false };
 
     // Signal chain: touched only by prepareToPlay and processBlock, except the meter helpers.
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
@@ -163,7 +175,6 @@ private:
     static void removeParamChild (juce::ValueTree& tree, const juce::String& id);
     static bool copyParamChild (const juce::ValueTree& from, juce::ValueTree& to, const juce::String& id);
     static void setTreeToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
-    static juce::String comparisonText (const juce::String& id, double value);
     void finishStateLoad();
     bool isActiveSlot (int slot) const noexcept;
     juce::String slotBaselineText (int slot) const;

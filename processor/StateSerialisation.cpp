@@ -15,10 +15,171 @@ bool isEntityNameChar (juce::juce_wchar c) noexcept
     return juce::CharacterFunctions::isLetterOrDigit (c) || c == '#';
 }
 
+/** The characters JUCE's parser takes into tag and attribute names, by its own rule. */
+bool isNameChar (juce::juce_wchar c) noexcept
+{
+    if (c < 0x80)
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    return c >= 0xa0 && juce::CharacterFunctions::isLetterOrDigit (c);
+}
+
 bool startsWith (juce::String::CharPointerType p, const char* prefix) noexcept
 {
     return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
 }
+
+/** Walks XML text the way JUCE's parser reads it, counting elements, nesting and attributes, and
+    refuses what that parser cannot take safely: DTDs (entity expansion, other files), entities
+    other than plain ones (an unknown one is re-parsed as markup), processing instructions inside
+    an element (the parser loops for ever when text follows one), and anything malformed, so that
+    what it measures is what the parser will see. Comments and CDATA are skipped as the parser
+    skips them. Everything after the root element is ignored, as the parser ignores it. */
+class XmlShape
+{
+public:
+    explicit XmlShape (const juce::String& text) : p (text.getCharPointer()) {}
+
+    bool isSafe()
+    {
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+            if (p.isEmpty())
+                return false; // no root element, or one left open
+
+            if (*p == '<')
+            {
+                if (! readMarkup())
+                    return false;
+                if (rootClosed)
+                    return true;
+            }
+            else if (depth == 0)
+            {
+                return false; // text outside the root element
+            }
+            else if (*p == '&')
+            {
+                if (! readEntity())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+    }
+
+private:
+    bool readMarkup()
+    {
+        if (startsWith (p, "<!--"))
+            return skipPast (4, "-->");
+        if (startsWith (p, "<![CDATA["))
+            return depth > 0 && skipPast (9, "]]>");
+        if (startsWith (p, "<?"))
+            return depth == 0 && skipPast (2, "?>");
+        if (startsWith (p, "</"))
+        {
+            if (depth == 0 || ! skipPast (2, ">"))
+                return false;
+            rootClosed = --depth == 0;
+            return true;
+        }
+        return readTag();
+    }
+
+    bool readTag()
+    {
+        ++p;
+        if (! isNameChar (*p) || ++elements > maxXmlElements)
+            return false;
+        skipName();
+
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+            if (startsWith (p, "/>"))
+            {
+                p += 2;
+                rootClosed = depth == 0;
+                return true;
+            }
+            if (*p == '>')
+            {
+                ++p;
+                return ++depth <= maxXmlDepth;
+            }
+            if (! isNameChar (*p) || ! readAttribute())
+                return false;
+        }
+    }
+
+    bool readAttribute()
+    {
+        if (++attributes > maxXmlAttributes)
+            return false;
+        skipName();
+        p.incrementToEndOfWhitespace();
+        if (*p != '=')
+            return false;
+        ++p;
+        p.incrementToEndOfWhitespace();
+
+        const auto quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+        ++p;
+        while (*p != quote)
+        {
+            if (p.isEmpty())
+                return false;
+            if (*p != '&')
+                ++p;
+            else if (! readEntity())
+                return false;
+        }
+        ++p;
+        return true;
+    }
+
+    /** Only entities such as &amp; or &#10;: a short name, then the semicolon. */
+    bool readEntity()
+    {
+        auto q = p + 1;
+        int length = 0;
+        while (isEntityNameChar (*q) && length <= maxEntityNameChars)
+        {
+            ++q;
+            ++length;
+        }
+        if (length == 0 || length > maxEntityNameChars || *q != ';')
+            return false;
+        p = q + 1;
+        return true;
+    }
+
+    void skipName()
+    {
+        while (isNameChar (*p))
+            ++p;
+    }
+
+    /** Steps over an opening of the given length and past the closing text; false when it never closes. */
+    bool skipPast (int openingLength, const char* closing)
+    {
+        p += openingLength;
+        const auto index = p.indexOf (juce::CharPointer_ASCII (closing));
+        if (index < 0)
+            return false;
+        p += index + (int) std::strlen (closing);
+        return true;
+    }
+
+    juce::String::CharPointerType p;
+    int elements = 0, attributes = 0, depth = 0;
+    bool rootClosed = false;
+};
 
 void countTree (const juce::ValueTree& tree, int& elements, int& attributeSigns)
 {
@@ -32,15 +193,6 @@ void countTree (const juce::ValueTree& tree, int& elements, int& attributeSigns)
         countTree (child, elements, attributeSigns);
 }
 
-/** JUCE's parser loops for ever on a processing instruction followed by text inside an element,
-    so only the XML declaration at the start may use "<?". */
-bool hasStrayProcessingInstruction (const juce::String& text)
-{
-    auto rest = text.trimStart();
-    if (rest.startsWith ("<?"))
-        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
-    return rest.contains ("<?");
-}
 } // namespace
 
 bool hasRepeatedAttributes (const juce::XmlElement& element)
@@ -121,43 +273,7 @@ bool isWithinStateTreeLimits (const juce::ValueTree& tree)
 
 bool isSafeXmlText (const juce::String& text)
 {
-    int openings = 0, attributeSigns = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = *p;
-
-        if (c == '<')
-        {
-            // Only comments and CDATA may follow "<!": a DOCTYPE brings entity expansion.
-            if (p[1] == '!' && ! startsWith (p + 2, "--") && ! startsWith (p + 2, "[CDATA["))
-                return false;
-            if (++openings > maxMarkupOpenings)
-                return false;
-        }
-        else if (c == '=')
-        {
-            if (++attributeSigns > maxAttributeSigns)
-                return false;
-        }
-        else if (c == '&')
-        {
-            // Only entities such as &amp; or &#10;: the parser re-parses unknown ones as markup.
-            auto q = p + 1;
-            int length = 0;
-            while (isEntityNameChar (*q) && length <= maxEntityNameChars)
-            {
-                ++q;
-                ++length;
-            }
-            if (length == 0 || length > maxEntityNameChars || *q != ';')
-                return false;
-        }
-
-        ++p;
-    }
-
-    return ! hasStrayProcessingInstruction (text);
+    return XmlShape (text).isSafe();
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeInBytes)

@@ -15,10 +15,12 @@ inline constexpr size_t maxStateBlobBytes = 1048576;     // one slot's binary XM
 inline constexpr int maxHostStateBytes = 4194304;        // whole host state
 inline constexpr int maxSlotTextChars = 2097152;         // base-64 text of one slot
 
-/** Our states hold a couple of dozen elements and attributes; far more than that can only be
-    hostile, and JUCE's recursive parser and pooled identifiers must not see it. */
-inline constexpr int maxMarkupOpenings = 128;
-inline constexpr int maxAttributeSigns = 1024;
+/** Our states and presets hold a couple of dozen elements and attributes two levels deep; far
+    more than that can only be hostile, and JUCE's recursive parser and pooled identifiers must not
+    see it. Comments and text do not count. */
+inline constexpr int maxXmlElements = 128;
+inline constexpr int maxXmlDepth = 16;
+inline constexpr int maxXmlAttributes = 1024;
 
 /** A parameter-state tree small enough that, counting the parameters an apply adds when they are
     missing, its own binary XML still passes parseBinaryXml: we must read back what we write. */
@@ -33,11 +35,12 @@ inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& src)
 }
 
 /** juce::AudioProcessor::getXmlFromBinary, but refusing text that could exhaust the stack or stall:
-    invalid UTF-8, a DTD, entities other than plain ones, too many tags or attributes, and elements
-    that repeat an attribute. */
+    invalid UTF-8, a DTD, entities other than plain ones, too many elements or attributes, deep
+    nesting, and elements that repeat an attribute. */
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t sizeInBytes);
 
-/** True when the text is one JUCE's XML parser handles in bounded depth and time. */
+/** True when the text is well-formed enough, and small and shallow enough, that JUCE's XML parser
+    reads it in bounded depth and time. */
 bool isSafeXmlText (const juce::String& text);
 
 /** JUCE's parser keeps repeated attributes, and a value tree built from them shows one value while

@@ -62,6 +62,12 @@ struct Harness
             if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
                 fail ("parameter out of range after load: " + id.toStdString());
 
+        // What a preset makes live, slots and the host state must be able to carry.
+        juce::MemoryBlock captured;
+        processor.captureStateBlob (captured);
+        if (! processor.isValidStateBlob (captured))
+            fail ("a loaded preset cannot be stored in a slot");
+
         juce::String error;
         if (! store.savePresetFile (resaved, error) || ! store.loadPresetFile (resaved))
             fail ("a loaded preset did not save and load back");

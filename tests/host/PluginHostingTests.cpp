@@ -2,6 +2,12 @@
 
 #include "HostTestSupport.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#pragma GCC diagnostic pop
+
 TEST (HostedPlugin, DescribesItselfAsAStereoDynamicsEffect)
 {
     const auto d = HostTest::describe();
@@ -64,6 +70,37 @@ TEST (HostedPlugin, ExposesFourteenParametersInOrderPlusTheHostBypass)
     // Cutoffs sit at 1 kHz at mid travel.
     EXPECT_NEAR (params[8]->getText (0.5f, 256).getFloatValue(), 1000.0f, 0.01f);
     EXPECT_NEAR (params[9]->getText (0.5f, 256).getFloatValue(), 1000.0f, 0.01f);
+}
+
+TEST (HostedPlugin, ItsOneProgramHasAName)
+{
+    // The wrapper publishes a program list with one program, which JUCE's own hosting does not
+    // read: ask the component the way a validator does, and expect a name.
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    Steinberg::FUnknown* component = visitor.component;
+    ASSERT_NE (component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    ASSERT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+    units->release();
 }
 
 TEST (HostedPlugin, AcceptsMatchingMonoOrStereoLayoutsOnly)

@@ -291,6 +291,34 @@ TEST_F (HostStateFixture, StateSavedBeforeFirstPrepareKeepsTheEmptySlotEmpty)
     EXPECT_TRUE (fresh.isStateA.load());
 }
 
+TEST_F (HostStateFixture, RestoreBeforeTheFirstPrepareKeepsRestoredSlotsAndFillsOnlyAnEmptyOne)
+{
+    // Hosts restore a project's state before they prepare: the first prepare's fill must only
+    // touch a slot the state left empty.
+    makeDistinctSlots (false); // A +3 dB live, B -3 dB
+    const auto bothFilled = saveState();
+    auto xml = *stateXml (bothFilled);
+    xml.getChildByName ("STATE_B")->deleteAllTextElements();
+    xml.getChildByName ("STATE_B")->addTextElement ("0.");
+    const auto onlyAFilled = binaryOf (xml);
+
+    struct Case { const char* name; juce::MemoryBlock state; float expectedB; };
+    for (const auto& c : { Case { "both filled", bothFilled, -3.0f }, Case { "only A filled", onlyAFilled, 3.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        QuarvelAudioProcessor fresh;
+        restore (fresh, c.state);
+        ASSERT_TRUE (fresh.isStateA.load());
+        const auto restoredA = fresh.stateBlob[0];
+
+        fresh.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (fresh.stateBlob[0], restoredA);
+        EXPECT_NEAR (inputGainOf (fresh), 3.0f, 1e-3f);
+        ASSERT_TRUE (fresh.switchToSlotB());
+        EXPECT_NEAR (inputGainOf (fresh), c.expectedB, 1e-3f);
+    }
+}
+
 TEST_F (HostStateFixture, StoredSlotMetadataIsNormalisedAway)
 {
     makeDistinctSlots();

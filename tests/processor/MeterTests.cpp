@@ -161,25 +161,59 @@ TEST_F (Meters, HostActivityFollowsThePlayHead)
     EXPECT_GT (processor.lastProcessTime.load(), 0.0);
 }
 
-TEST_F (Meters, BlocksDriveBothMetersAndPrepareClearsThem)
+TEST_F (Meters, BlocksDriveBothMetersFromTheLouderChannelAndPrepareClearsThem)
 {
     ChainTest::prepare (processor, 44100.0, 512);
     ChainTest::set (processor, ParamIDs::inputGain, 6.0f);
     ChainTest::prepare (processor, 44100.0, 512); // settle the gain
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    buffer.setSample (1, 100, -0.25f);
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
 
-    // The input meter reads after the input gain; the output meter takes the louder channel.
-    EXPECT_NEAR (processor.inputPeakState.load(), 0.25f * juce::Decibels::decibelsToGain (6.0f), 1e-6f);
-    EXPECT_GT (processor.outputPeakState.load(), 0.0f);
-    EXPECT_EQ (processor.outputPeakState.load(), ChainTest::peak (buffer, 1));
+    // The input meter reads after the input gain; both meters take the louder channel, either side.
+    struct Case { const char* name; float left, right; };
+    for (auto c : { Case { "right louder", 0.1f, -0.25f }, Case { "left louder", -0.3f, 0.05f } })
+    {
+        SCOPED_TRACE (c.name);
+        processor.inputPeakState = 0.0f;
+        processor.outputPeakState = 0.0f;
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        buffer.setSample (0, 100, c.left);
+        buffer.setSample (1, 200, c.right);
+        processor.processBlock (buffer, midi);
+
+        const auto louder = std::max (std::abs (c.left), std::abs (c.right));
+        EXPECT_NEAR (processor.inputPeakState.load(), louder * juce::Decibels::decibelsToGain (6.0f), 1e-6f);
+        const auto outputPeak = std::max (ChainTest::peak (buffer, 0), ChainTest::peak (buffer, 1));
+        EXPECT_GT (outputPeak, 0.0f);
+        EXPECT_EQ (processor.outputPeakState.load(), outputPeak);
+        EXPECT_GT (ChainTest::peak (buffer, std::abs (c.left) > std::abs (c.right) ? 0 : 1),
+                   ChainTest::peak (buffer, std::abs (c.left) > std::abs (c.right) ? 1 : 0));
+    }
 
     ChainTest::prepare (processor, 44100.0, 512);
     EXPECT_EQ (processor.inputPeakState.load(), 0.0f);
     EXPECT_EQ (processor.outputPeakState.load(), 0.0f);
     EXPECT_EQ (processor.inputMeterValue.load(), 0.0f);
     EXPECT_EQ (processor.outputMeterValue.load(), 0.0f);
+}
+
+TEST (MeterTimer, RunsEverySixteenMillisecondsAndDecaysTheMetersByItself)
+{
+    QuarvelAudioProcessor processor;
+    EXPECT_TRUE (processor.isTimerRunning());
+    EXPECT_EQ (processor.getTimerInterval(), 16);
+
+    // Audio stopped a second ago: only the running timer can bring the meters down.
+    const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    processor.lastProcessTime = now - 1.0;
+    processor.lastMeterDecayTime = now - 1.0;
+    processor.inputPeakState = 1.0f;
+    processor.outputPeakState = 1.0f;
+    processor.inputMeterValue = 1.0f;
+    processor.hostActive = true;
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_LT (processor.inputPeakState.load(), 0.9f);
+    EXPECT_LT (processor.inputMeterValue.load(), 1.0f);
+    EXPECT_FALSE (processor.hostActive.load());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ParameterReading.h"
+#include "ChainTestSupport.h"
 #include "QuarvelAudioProcessor.h"
 
 using namespace ParameterReading;
@@ -139,4 +140,71 @@ TEST (ParameterReading, SwitchesAreOnAboveHalf)
     EXPECT_FALSE (isSwitchOn (std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ (finiteOrZero (std::numeric_limits<float>::infinity()), 0.0f);
     EXPECT_EQ (finiteOrZero (-0.25f), -0.25f);
+}
+
+//==============================================================================
+TEST (ParameterReadingInTheChain, NonFiniteAndOutOfRangeRawValuesSoundLikeTheirDefaultsAndLimits)
+{
+    // Automation can hand the audio thread any float: each parameter must then sound exactly like
+    // its own default (non-finite) or the end of its range (beyond it), cutoffs limited to 0.49 fs.
+    constexpr double rate = 48000.0;
+    constexpr float nyquistLimit = 0.49f * (float) rate;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    struct Case { RawParam param; float raw, soundsLike; };
+    const Case cases[] = {
+        { rawInputGain, nan, 0.0f },          { rawInputGain, 1e9f, 30.0f },         { rawInputGain, -inf, 0.0f },
+        { rawOutputGain, inf, 0.0f },         { rawOutputGain, -1e9f, -30.0f },
+        { rawSensitivity, nan, 5.0f },        { rawSensitivity, 99.0f, 10.0f },      { rawSensitivity, -3.0f, 0.0f },
+        { rawSnap, nan, 50.0f },              { rawSnap, 1e9f, 100.0f },             { rawSnap, -1.0f, 0.0f },
+        { rawPedalOutput, nan, 0.0f },        { rawPedalOutput, 40.0f, 16.0f },      { rawPedalOutput, -40.0f, -16.0f },
+        { rawHpfHz, nan, 10.0f },             { rawHpfHz, 1e9f, nyquistLimit },      { rawHpfHz, 1.0f, 10.0f },
+        { rawLpfHz, nan, 20000.0f },          { rawLpfHz, 1e9f, nyquistLimit },      { rawLpfHz, -5.0f, 10.0f },
+        { rawMsDelay, nan, 0.0f },            { rawMsDelay, 50.0f, 6.0f },
+        { rawGlobalMix, nan, 100.0f },        { rawGlobalMix, 500.0f, 100.0f },      { rawGlobalMix, -5.0f, 0.0f },
+        { rawLimiterButton, nan, 0.0f },      { rawLimiterButton, 1e9f, 2.0f },      { rawLimiterButton, 1.4f, 1.0f },
+        { rawChannelMode, nan, 0.0f },        { rawChannelMode, 7.0f, 1.0f },
+        { rawFilterButton, nan, 0.0f },       { rawFilterButton, 3.0f, 1.0f },
+        { rawBypassOn, nan, 0.0f },           { rawWetPolarity, nan, 0.0f },         { rawWetPolarity, 0.6f, 1.0f },
+    };
+
+    const auto input = ChainTest::signal (2, 512 * 6, 0.5f);
+    const auto render = [&input] (RawParam param, float raw) {
+        QuarvelAudioProcessor p;
+        ChainTest::set (p, ParamIDs::hpfHz, 200.0f); // the low-pass and high-pass both off their rests
+        ChainTest::set (p, ParamIDs::lpfHz, 5000.0f);
+        ChainTest::set (p, ParamIDs::outputGain, 12.0f); // loud enough for the limiter to act
+        ChainTest::prepare (p, rate, 512);
+        p.rawParameterValues[(size_t) param]->store (raw);
+        auto output = input;
+        ChainTest::process (p, output, 512);
+        return output;
+    };
+
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (ch, i) != b.getSample (ch, i))
+                    return false;
+        return true;
+    };
+
+    // A setting each parameter is heard at differently, so that sounding alike means something.
+    const auto contrast = [] (RawParam param, float value) {
+        switch (param)
+        {
+            case rawLimiterButton: case rawChannelMode: case rawFilterButton: case rawBypassOn: case rawWetPolarity:
+                return value > 0.5f ? 0.0f : 1.0f;
+            case rawHpfHz: case rawLpfHz: return 1000.0f;
+            default: return value > 2.0f ? value * 0.5f : value + 3.0f;
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "raw parameter " << (int) c.param << " = " << c.raw);
+        const auto expected = render (c.param, c.soundsLike);
+        EXPECT_TRUE (same (render (c.param, c.raw), expected));
+        EXPECT_FALSE (same (render (c.param, contrast (c.param, c.soundsLike)), expected));
+    }
 }

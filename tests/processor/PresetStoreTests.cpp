@@ -174,6 +174,40 @@ TEST_F (PresetProcessorFixture, RepeatedParametersApplyTheLastAndSaveWhatWasAppl
     EXPECT_NEAR (get (ParamIDs::hpfHz), 125.0f, 1e-3f);
 }
 
+TEST_F (PresetProcessorFixture, HandWrittenFilesWithCommentsAndLatin1BytesLoad)
+{
+    // People annotate presets: many comments, markup and ampersands inside them, text in Latin-1.
+    juce::String notes;
+    for (int i = 0; i < 200; ++i)
+        notes << "  <!-- note " << i << ": <b>loud</b> & proud -->\n";
+    const auto withComments = "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<QUARVELParamsV1>\n" + notes
+                              + "  <PARAM id=\"hpfHz\" value=\"80\"/>\n  <![CDATA[ raw <text> ]]> and words\n"
+                              + "  <PARAM id='inputGain' value = '-3.5' />\n</QUARVELParamsV1>\n<!-- the end -->\n";
+
+    const auto latin1 = store.userFolder.getChildFile ("Latin1.havrel");
+    const char latin1Bytes[] = "<QUARVELParamsV1>\n  <!-- r\xe9glage doux -->\n  <PARAM id=\"hpfHz\" value=\"80\"/>\n"
+                               "  <PARAM id=\"inputGain\" value=\"-3.5\" note=\"\xe0\x8e\xa2\"/>\n</QUARVELParamsV1>\n";
+    ASSERT_TRUE (latin1.replaceWithData (latin1Bytes, sizeof (latin1Bytes) - 1));
+
+    const auto commented = store.userFolder.getChildFile ("Commented.havrel");
+    writeRaw (commented, withComments);
+
+    for (const auto& file : { commented, latin1 })
+    {
+        SCOPED_TRACE (file.getFileName());
+        set (ParamIDs::hpfHz, 500);
+        set (ParamIDs::inputGain, 6);
+        ASSERT_TRUE (store.loadPresetFile (file));
+        EXPECT_NEAR (get (ParamIDs::hpfHz), 80.0f, 1e-3f);
+        EXPECT_EQ (get (ParamIDs::inputGain), -3.5f);
+
+        // What was loaded is live, so a slot or host state must carry it.
+        juce::MemoryBlock captured;
+        processor.captureStateBlob (captured);
+        EXPECT_TRUE (processor.isValidStateBlob (captured));
+    }
+}
+
 TEST_F (PresetProcessorFixture, Utf16FilesWithAByteOrderMarkLoad)
 {
     const auto file = store.userFolder.getChildFile ("Wide.havrel");
@@ -192,6 +226,11 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
     const auto directory = folder.getChildFile ("Folder.havrel");
     ASSERT_TRUE (directory.createDirectory());
 
+    juce::String attributeFlood ("<QUARVELParamsV1");
+    for (int i = 0; i <= StateSerialisation::maxXmlAttributes; ++i)
+        attributeFlood << " a" << i << "=\"\"";
+    attributeFlood << "/>";
+
     struct Case { const char* name; juce::String content; };
     const Case cases[] = {
         { "Empty", "" },
@@ -204,6 +243,15 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
                      "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>" },
         { "Instruction", "<?xml version=\"1.0\"?>\n<QUARVELParamsV1>\n  <?pi x?>text</QUARVELParamsV1>" },
         { "Huge", presetXml ({ { "hpfHz", "50" } }) + "<!--" + juce::String::repeatedString ("x", 2 << 20) + "-->" },
+        { "TooDeep", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a>", StateSerialisation::maxXmlDepth)
+                         + juce::String::repeatedString ("</a>", StateSerialisation::maxXmlDepth) + "</QUARVELParamsV1>" },
+        { "TooManyElements", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a/>", StateSerialisation::maxXmlElements)
+                                 + "</QUARVELParamsV1>" },
+        { "AttributeFlood", attributeFlood },
+        // Within what the parser takes, but more than a slot or host state can carry once it is live.
+        { "MoreThanAStateHolds", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a/>", StateSerialisation::maxStateTreeElements)
+                                     + "</QUARVELParamsV1>" },
+        { "Unterminated", "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/><!-- never closed" },
     };
     for (const auto& c : cases)
         writeRaw (folder.getChildFile (juce::String (c.name) + ".havrel"), c.content);
@@ -220,11 +268,6 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
     for (const auto& c : cases)
         files.add (folder.getChildFile (juce::String (c.name) + ".havrel"));
     files.add (binary);
-
-    // Valid to JUCE's own check, but an overlong form that its string code then miscounts.
-    const auto overlong = folder.getChildFile ("Overlong.havrel");
-    overlong.replaceWithData ("<QUARVELParamsV1 a=\"\xe0\x8e\xa2\"/>", 26);
-    files.add (overlong);
 
     for (const auto& f : files)
     {
@@ -285,6 +328,48 @@ TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
     EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("../escape"), error));
     EXPECT_FALSE (error.isEmpty());
     EXPECT_FALSE (store.presetsRoot.getChildFile ("escape.havrel").exists());
+}
+
+TEST (XmlGuard, MeasuresElementsDepthAndAttributesNotCharacters)
+{
+    using namespace StateSerialisation;
+    const auto nested = [] (int levels) {
+        return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+    };
+    const auto elements = [] (int count) {
+        return "<r>" + juce::String::repeatedString ("<a/>", count - 1) + "</r>";
+    };
+    const auto attributes = [] (int count) {
+        juce::String text ("<r");
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "='x'";
+        return text + "/>";
+    };
+
+    struct Case { const char* what; juce::String text; bool safe; };
+    const Case cases[] = {
+        { "deepest allowed", nested (maxXmlDepth), true },
+        { "one level deeper", nested (maxXmlDepth + 1), false },
+        { "most elements", elements (maxXmlElements), true },
+        { "one element more", elements (maxXmlElements + 1), false },
+        { "most attributes", attributes (maxXmlAttributes), true },
+        { "one attribute more", attributes (maxXmlAttributes + 1), false },
+        { "comments do not count", "<r>" + juce::String::repeatedString ("<!-- <a> <b/> & -->", 1000) + "</r>", true },
+        { "nor does text after the root", "<r/>" + juce::String::repeatedString ("<a>", 1000), true },
+        { "declaration, instruction and comment before the root", "<?xml version=\"1.0\"?><?style x?><!-- c --><r/>", true },
+        { "entities in text and attributes", "<r a=\"&amp;&#10;&quot;\">&lt;&#x1F600;</r>", true },
+        { "CDATA", "<r><![CDATA[<a><a><a>]]></r>", true },
+        { "instruction inside the root", "<r><?pi?>text</r>", false },
+        { "doctype", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", false },
+        { "unknown entity markup", "<r>&<a><a>;</r>", false },
+        { "unquoted attribute", "<r a=b><a/></r>", false },
+        { "text before the root", "x<r/>", false },
+        { "unterminated comment", "<r><!-- x</r>", false },
+        { "unclosed root", "<r><a/>", false },
+        { "no root", "<!-- only a comment -->", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isSafeXmlText (c.text), c.safe) << c.what;
 }
 
 TEST (PresetFileText, StrictUtf8RefusesWhatJuceMiscounts)

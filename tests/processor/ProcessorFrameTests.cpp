@@ -25,7 +25,7 @@ TEST (ProcessorFrame, AnswersTheHostsFixedQueries)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default"); // VST3 validators refuse an unnamed program
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getBypassParameter(), nullptr); // each wrapper adds its own
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);

@@ -494,18 +494,70 @@ TEST_F (SignalChain, PassesAudioThroughWhileAStateIsApplied)
     EXPECT_TRUE (processor.inputGainSmoother.isSmoothing()); // ramps from the value held before the load
 }
 
-TEST_F (SignalChain, PlacementChangeCrossFadesOver882Samples)
+TEST_F (SignalChain, PlacementChangeCrossFadesTheAudioAndTheUnusedPairKeepsItsState)
 {
-    prepare (processor, 44100.0, 400);
+    // Filters where they are heard, so the two positions sound different.
+    constexpr int block = 400; // 882 samples of fade span three blocks
+    ReferenceChain reference;
+    reference.useLibm = false;
+    ReferenceChain::Params p;
+    p.hpfHz = 2000.0f;
+    p.lpfHz = 3000.0f;
+    p.inputDb = 12.0f;
+    set (processor, ParamIDs::hpfHz, p.hpfHz);
+    set (processor, ParamIDs::lpfHz, p.lpfHz);
+    set (processor, ParamIDs::inputGain, p.inputDb);
+    p.hpfHz = processor.rawParameterValues[(size_t) rawHpfHz]->load(); // what the parameter holds after stepping
+    p.lpfHz = processor.rawParameterValues[(size_t) rawLpfHz]->load();
+    prepare (processor, 44100.0, block);
+    reference.prepare (44100.0, block, p);
+
+    /** What a filter's state gives for the same probe: equal answers mean equal states. */
+    const auto response = [] (StereoTptFilter f) { return std::make_pair (f.processSample (0, 0.25f), f.processSample (1, -0.5f)); };
+
+    auto input = ChainTest::signal (2, block * 16, 0.5f);
+    int position = 0;
+    const auto run = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b, position += block)
+        {
+            juce::AudioBuffer<float> ours (2, block), theirs (2, block);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ours.copyFrom (ch, 0, input, ch, position, block);
+                theirs.copyFrom (ch, 0, input, ch, position, block);
+            }
+            processor.processBlock (ours, midi);
+            reference.process (theirs, p);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_EQ (ours.getSample (ch, i), theirs.getSample (ch, i)) << "frame " << position + i << " channel " << ch;
+        }
+    };
+
+    run (3); // filters before the pedal only
+    const auto postAtRest = response (processor.postHpf);
+    EXPECT_EQ (postAtRest, response (StereoTptFilter (processor.postHpf)));
+
+    // To after the pedal: both pairs run while the audio cross-fades, sample for sample as the reference.
+    p.placement = 1;
     set (processor, ParamIDs::filterButton, 1.0f);
-    auto buffer = ChainTest::signal (2, 400, 0.5f);
-    processor.processBlock (buffer, midi);
+    run (1);
     EXPECT_TRUE (processor.placementSmoother.isSmoothing());
-    processor.processBlock (buffer, midi);
-    EXPECT_TRUE (processor.placementSmoother.isSmoothing()); // 882 > 2 x 400
-    processor.processBlock (buffer, midi);
+    EXPECT_NE (response (processor.postHpf), postAtRest) << "the incoming pair runs during the fade";
+    run (2);
     EXPECT_FALSE (processor.placementSmoother.isSmoothing());
-    EXPECT_EQ (processor.placementSmoother.getCurrentValue(), 1.0f);
+
+    // Afterwards the pair before the pedal stops where it was, and the way back starts from there.
+    const auto preHpfWhenStopped = response (processor.preHpf);
+    const auto preLpfWhenStopped = response (processor.preLpf);
+    EXPECT_NE (preHpfWhenStopped, std::make_pair (0.0f, 0.0f));
+    run (4);
+    EXPECT_EQ (response (processor.preHpf), preHpfWhenStopped);
+    EXPECT_EQ (response (processor.preLpf), preLpfWhenStopped);
+
+    p.placement = 0;
+    set (processor, ParamIDs::filterButton, 0.0f);
+    run (4);
 }
 
 TEST_F (SignalChain, LoudToneSettlesWhereThresholdMakeupAndRatioPutIt)

@@ -77,6 +77,13 @@ struct SlotFixture : ::testing::Test
         return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
     }
 
+    static void removeParam (juce::ValueTree& tree, const char* id)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+            if (tree.getChild (i).getProperty ("id").toString() == id)
+                tree.removeChild (i, nullptr);
+    }
+
     static juce::String paramValueIn (const juce::ValueTree& tree, const char* id)
     {
         for (const auto& child : tree)

@@ -1,5 +1,7 @@
 #include "SlotTestSupport.h"
 
+#include <thread>
+
 using namespace ParamIDs;
 
 TEST_F (SlotFixture, FirstPrepareFillsBothEmptySlotsWithTheLiveSettingsOnce)
@@ -379,7 +381,7 @@ TEST_F (SlotFixture, CaptureAfterApplyingAPartialBlobGivesTheLiveSettingsBack)
     set (outputGain, 5.0f);
     set (snapPedalSnap, 70.0f);
 
-    // outputGain missing keeps its live value; snapPedalSnap without a value takes its default.
+    // outputGain missing and snapPedalSnap without a value both take their defaults.
     auto tree = processor.parameterState.copyState();
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
@@ -390,17 +392,46 @@ TEST_F (SlotFixture, CaptureAfterApplyingAPartialBlobGivesTheLiveSettingsBack)
             child.removeProperty ("value", nullptr);
     }
     ASSERT_TRUE (processor.applyStateBlob (blobOf (tree)));
-    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (get (outputGain), 0.0f, 1.0e-4f);
     EXPECT_NEAR (get (snapPedalSnap), 50.0f, 1.0e-4f);
 
     juce::MemoryBlock captured;
     processor.captureStateBlob (captured);
-    EXPECT_NEAR (paramValueIn (treeOf (captured), outputGain).getFloatValue(), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (paramValueIn (treeOf (captured), outputGain).getFloatValue(), 0.0f, 1.0e-4f);
     EXPECT_NEAR (paramValueIn (treeOf (captured), snapPedalSnap).getFloatValue(), 50.0f, 1.0e-4f);
 
     set (outputGain, -2.0f);
     ASSERT_TRUE (processor.applyStateBlob (captured));
-    EXPECT_NEAR (get (outputGain), 5.0f, 1.0e-4f);
+    EXPECT_NEAR (get (outputGain), 0.0f, 1.0e-4f);
+}
+
+TEST_F (SlotFixture, ASlotOrHostStateLackingAParameterGivesItItsDefault)
+{
+    // Slot B is stored without lpfHz; A's live setting must not show through when B becomes live.
+    set (lpfHz, 3000.0f);
+    auto tree = processor.parameterState.copyState();
+    removeParam (tree, lpfHz);
+    ASSERT_TRUE (processor.storeBlobInSlot (1, blobOf (tree)));
+    ASSERT_TRUE (processor.switchToSlotB());
+    EXPECT_NEAR (get (lpfHz), 20000.0f, 1.0e-3f);
+
+    // A host state whose active slot lacks hpfHz restores it at its default too.
+    ASSERT_TRUE (processor.switchToSlotA());
+    auto state = stateXml (saveState());
+    ASSERT_NE (state, nullptr);
+    juce::MemoryBlock savedA;
+    ASSERT_TRUE (savedA.fromBase64Encoding (state->getChildByName ("STATE_A")->getAllSubText()));
+    auto slotA = treeOf (savedA);
+    ASSERT_TRUE (slotA.isValid());
+    removeParam (slotA, hpfHz);
+    const auto withoutHpf = blobOf (slotA);
+    state->getChildByName ("STATE_A")->deleteAllTextElements();
+    state->getChildByName ("STATE_A")->addTextElement (withoutHpf.toBase64Encoding());
+    set (hpfHz, 400.0f);
+    const auto data = binaryOf (*state);
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_NEAR (get (hpfHz), 10.0f, 1.0e-3f);
+    EXPECT_NEAR (get (lpfHz), 3000.0f, 1.0e-3f); // present in the state: restored as saved
 }
 
 TEST_F (SlotFixture, TreesWithinTheElementLimitRoundTripAndLargerOnesAreRefused)
@@ -475,4 +506,51 @@ TEST_F (SlotFixture, ListenerIgnoresChangesWhileLoadingOrSuppressedAndTracksTheA
     set (globalMix, 20.0f);
     EXPECT_TRUE (processor.dirty[1].load());
     EXPECT_EQ (processor.dirty[0].load(), aWasDirty);
+}
+
+TEST (EditedFlagComparison, NumbersCompareAsTheirShownTextsDo)
+{
+    // The edited flag compares what the value shows; the comparison must agree with the texts
+    // exactly, ties and negative zeros included, without building them.
+    const auto textOf = [] (const juce::String& id, double v) {
+        for (auto* whole : { hpfHz, lpfHz, globalMix, limiterButton, filterButton, wetPolarity, channelMode })
+            if (id == whole)
+                return juce::String (juce::roundToInt (v));
+        return juce::String (v, 2);
+    };
+
+    struct Case { const char* id; double a, b; };
+    std::vector<Case> cases = { { inputGain, 0.125, 0.12 }, { inputGain, 0.125, 0.13 }, { inputGain, 0.135, 0.14 },
+                                { inputGain, 1.005, 1.0 }, { inputGain, 1.005, 1.01 }, { inputGain, -0.001, 0.001 },
+                                { inputGain, -0.004, 0.0 }, { inputGain, -0.0, 0.0 }, { outputGain, 2.675, 2.67 },
+                                { hpfHz, 1000.5, 1000.0 }, { hpfHz, 1001.5, 1002.0 }, { globalMix, -0.4, 0.4 } };
+    juce::Random random (42);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto a = (random.nextDouble() - 0.5) * 60.0;
+        // Near neighbours, and values on the half-hundredth where rounding decides.
+        const auto b = i % 2 == 0 ? a + (random.nextDouble() - 0.5) * 0.02 : std::round (a * 200.0) / 200.0;
+        cases.push_back ({ i % 3 == 0 ? hpfHz : (i % 3 == 1 ? snapPedalSnap : msDelayForPhase), a, b });
+    }
+
+    for (const auto& c : cases)
+        ASSERT_EQ (QuarvelAudioProcessor::showsSameValue (c.id, c.a, c.b), textOf (c.id, c.a) == textOf (c.id, c.b))
+            << c.id << " " << juce::String (c.a, 17) << " " << juce::String (c.b, 17);
+}
+
+TEST_F (SlotFixture, AutomationFromAnotherThreadMarksTheSlotAndRefreshesOnce)
+{
+    processor.captureSlotBaseline (0);
+    pumpMessages();
+    ChangeCounter changes (processor);
+
+    std::thread automation ([this] {
+        for (float mix : { 30.0f, 100.0f, 30.0f })
+            set (globalMix, mix);
+    });
+    automation.join();
+    EXPECT_TRUE (processor.dirty[0].load());
+
+    pumpMessages (100);
+    EXPECT_EQ (changes.count, 1);
 }

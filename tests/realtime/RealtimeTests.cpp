@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <thread>
 
 extern "C"
 {
@@ -216,4 +217,52 @@ TEST (Realtime, ProcessBlockNeverAllocates)
         EXPECT_EQ (counter.count(), 0);
         processor.setPlayHead (nullptr);
     }
+}
+
+TEST (Realtime, HostAutomationOnTheAudioThreadNeverAllocates)
+{
+    // A VST3 host's automation reaches the parameters through setValueNotifyingHost on the audio
+    // thread, between blocks; the edited-flag listener runs right there.
+    QuarvelAudioProcessor processor;
+    prepare (processor, 48000.0, 512);
+    processor.captureSlotBaseline (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // settle construction-time refreshes
+
+    struct ChangeCount : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } changes;
+    processor.addChangeListener (&changes);
+
+    auto* snap = processor.parameterState.getParameter (ParamIDs::snapPedalSnap);
+    auto* hpf = processor.parameterState.getParameter (ParamIDs::hpfHz);
+    const auto snapDefault = snap->getValue();
+    int allocations = -1;
+    bool editedWhileAway = false;
+
+    std::thread audio ([&] {
+        auto buffer = ChainTest::signal (2, 512, 0.5f);
+        juce::MidiBuffer midi;
+        AllocationCounter counter;
+        for (int b = 0; b < 10; ++b)
+        {
+            // Away from the baseline and back: the edited flag flips, asking for refreshes each time.
+            snap->setValueNotifyingHost (b % 2 == 0 ? 0.9f : snapDefault);
+            hpf->setValueNotifyingHost (0.1f * (float) (b % 3));
+            editedWhileAway = editedWhileAway || processor.dirty[0].load();
+            processor.processBlock (buffer, midi);
+        }
+        allocations = counter.count();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (editedWhileAway);
+    EXPECT_FALSE (processor.dirty[0].load()); // the last block put both back at the baseline
+
+    // The refreshes asked for on the audio thread arrive once, through the processor's timer.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (changes.count, 1);
+    processor.removeChangeListener (&changes);
 }

@@ -29,6 +29,47 @@ void expectSaved (const uitest::GallerySheet& sheet, const juce::String& name, i
     EXPECT_TRUE (image.isValid()) << name;
 }
 
+/** A pixel of a sheet cell, addressed in the component's own coordinates. */
+juce::Colour at (const juce::Image& cell, float x, float y)
+{
+    return cell.getPixelAt (juce::roundToInt (x * uitest::GallerySheet::scale), juce::roundToInt (y * uitest::GallerySheet::scale));
+}
+
+/** Pixels of a cell within a component-coordinate area that pass a test. */
+template <typename Test>
+int countPixels (const juce::Image& cell, juce::Rectangle<int> area, Test test)
+{
+    const auto scaled = (area.toFloat() * uitest::GallerySheet::scale).toNearestInt().getIntersection (cell.getBounds());
+    int n = 0;
+    for (int y = scaled.getY(); y < scaled.getBottom(); ++y)
+        for (int x = scaled.getX(); x < scaled.getRight(); ++x)
+            n += test (cell.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+
+template <typename Test>
+int countPixels (const juce::Image& cell, Test test)
+{
+    return countPixels (cell, (cell.getBounds().toFloat() / uitest::GallerySheet::scale).toNearestInt(), test);
+}
+
+/** Whether two renderings differ visibly anywhere in an area (all of them by default). */
+bool differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
+{
+    if (area.isEmpty())
+        area = (a.getBounds().toFloat() / uitest::GallerySheet::scale).toNearestInt();
+    const auto scaled = (area.toFloat() * uitest::GallerySheet::scale).toNearestInt().getIntersection (a.getBounds());
+    for (int y = scaled.getY(); y < scaled.getBottom(); ++y)
+        for (int x = scaled.getX(); x < scaled.getRight(); ++x)
+            if (! uitest::coloursClose (a.getPixelAt (x, y), b.getPixelAt (x, y), 8))
+                return true;
+    return false;
+}
+
+bool isBright (juce::Colour c) { return c.getAlpha() > 160 && c.getBrightness() > 0.8f; }
+bool isInk (juce::Colour c) { return c.getAlpha() > 160; }
+bool isRed (juce::Colour c) { return c.getAlpha() > 160 && c.getRed() > 150 && c.getGreen() < 110 && c.getBlue() < 110; }
+
 /** Owns the components a sheet shows; they must outlive their snapshots only briefly. */
 template <typename T>
 struct Pool
@@ -71,13 +112,13 @@ TEST (ControlGallery, BarButtons)
     auto& prev = makeBarButton (pool, "<", BarStyle::topBar, 32, 34, 18.0f);
     prev.setRoundedCorners (true, false, false, true);
     prev.forceLightText = true;
-    sheet.add ("top bar \"<\"", prev);
+    const auto prevImage = sheet.add ("top bar \"<\"", prev);
 
     auto& prevHover = makeBarButton (pool, "<", BarStyle::topBar, 32, 34, 18.0f);
     prevHover.setRoundedCorners (true, false, false, true);
     prevHover.forceLightText = true;
     prevHover.hoverAmount = 1.0f;
-    sheet.add ("\"<\" hovered", prevHover);
+    const auto prevHoverImage = sheet.add ("\"<\" hovered", prevHover);
 
     auto& preset = makeBarButton (pool, "Punchy Pancakes *", BarStyle::topBar, 176, 34, 17.0f);
     preset.setCornerRadius (0.0f);
@@ -87,14 +128,14 @@ TEST (ControlGallery, BarButtons)
 
     auto& slotA = makeBarButton (pool, "A", BarStyle::topBar, 34, 34, 18.0f);
     slotA.setActive (true);
-    sheet.add ("\"A\" active", slotA);
+    const auto slotAImage = sheet.add ("\"A\" active", slotA);
 
     auto& slotB = makeBarButton (pool, "B", BarStyle::topBar, 34, 34, 18.0f);
-    sheet.add ("\"B\" inactive", slotB);
+    const auto slotBImage = sheet.add ("\"B\" inactive", slotB);
 
     auto& slotBHover = makeBarButton (pool, "B", BarStyle::topBar, 34, 34, 18.0f);
     slotBHover.hoverAmount = 1.0f;
-    sheet.add ("\"B\" hovered", slotBHover);
+    const auto slotBHoverImage = sheet.add ("\"B\" hovered", slotBHover);
 
     auto& plus = makeBarButton (pool, "+", BarStyle::topBar, 34, 34, 23.0f);
     plus.setClickingTogglesState (true);
@@ -110,7 +151,7 @@ TEST (ControlGallery, BarButtons)
     flatDisabled.forceLightText = true;
     flatDisabled.hoverAmount = 1.0f;
     flatDisabled.setEnabled (false);
-    sheet.add ("flat disabled", flatDisabled);
+    const auto disabledImage = sheet.add ("flat disabled", flatDisabled);
 
     auto& outlined = makeBarButton (pool, "OUTLINE", BarStyle::topBar, 128, 32);
     outlined.setDrawOutline (true);
@@ -120,12 +161,12 @@ TEST (ControlGallery, BarButtons)
     auto& stereo = makeBarButton (pool, "STEREO", BarStyle::filled, 128, 32);
     stereo.setHoverOutlineEnabled (false);
     stereo.setColours (juce::Colour (0xff2d2d2d), juce::Colours::white);
-    sheet.add ("filled \"STEREO\"", stereo);
+    const auto stereoImage = sheet.add ("filled \"STEREO\"", stereo);
 
     auto& stereoHover = makeBarButton (pool, "STEREO", BarStyle::filled, 128, 32);
     stereoHover.setColours (juce::Colour (0xff2d2d2d), juce::Colours::white);
     stereoHover.hoverAmount = 1.0f;
-    sheet.add ("\"STEREO\" hovered", stereoHover);
+    const auto stereoHoverImage = sheet.add ("\"STEREO\" hovered", stereoHover);
 
     auto& dual = makeBarButton (pool, "DUAL MONO", BarStyle::filled, 128, 32);
     dual.setColours (juce::Colour (0xffe6e7e8), juce::Colours::black);
@@ -169,9 +210,32 @@ TEST (ControlGallery, BarButtons)
     auto& inset = makeBarButton (pool, "A very long preset name that does not fit", BarStyle::topBar, 176, 34, 17.0f);
     inset.textInset = 16;
     inset.forceLightText = true;
-    sheet.add ("ellipsis with inset 16", inset);
+    const auto insetImage = sheet.add ("ellipsis with inset 16", inset);
 
     expectSaved (sheet, "bar-buttons.png", 4);
+
+    // Hover shows on every kind of button.
+    EXPECT_TRUE (differ (prevImage, prevHoverImage));
+    EXPECT_TRUE (differ (slotBImage, slotBHoverImage));
+    EXPECT_TRUE (differ (stereoImage, stereoHoverImage));
+
+    // The active slot's letter is light, the inactive one's dark.
+    EXPECT_GT (countPixels (slotAImage, isBright), 20);
+    EXPECT_EQ (countPixels (slotBImage, isBright), 0);
+    EXPECT_GT (countPixels (slotBImage, isInk), 20);
+
+    // Disabled: dark text only, no hover fill.
+    EXPECT_GT (countPixels (disabledImage, isInk), 20);
+    EXPECT_EQ (countPixels (disabledImage, [] (juce::Colour c) { return c.getAlpha() > 40 && c.getBrightness() > 0.25f; }), 0);
+
+    // A filled button: its fill beside white text.
+    EXPECT_TRUE (uitest::coloursClose (at (stereoImage, 8.0f, 16.0f), juce::Colour (0xff2d2d2d), 6));
+    EXPECT_GT (countPixels (stereoImage, isBright), 20);
+
+    // A long name's light text stays inside its 16 px insets.
+    EXPECT_GT (countPixels (insetImage, isBright), 50);
+    EXPECT_EQ (countPixels (insetImage, { 0, 0, 14, 34 }, isBright), 0);
+    EXPECT_EQ (countPixels (insetImage, { 176 - 14, 0, 14, 34 }, isBright), 0);
 }
 
 TEST (ControlGallery, Overlays)
@@ -193,7 +257,10 @@ TEST (ControlGallery, Overlays)
         flash.setBounds (holder.getLocalBounds());
         flash.trigger (60, 260, 0.4f, 1, 0);
         flash.tick (60);
-        sheet.add ("button flash at peak 0.4", holder);
+        const auto flashed = sheet.add ("button flash at peak 0.4", holder);
+        flash.setVisible (false);
+        const auto plain = holder.createComponentSnapshot (holder.getLocalBounds(), true, uitest::GallerySheet::scale);
+        EXPECT_GT (at (flashed, 8.0f, 16.0f).getBrightness(), at (plain, 8.0f, 16.0f).getBrightness() + 0.02f);
     }
     {
         auto& holder = holders.make();
@@ -212,7 +279,9 @@ TEST (ControlGallery, Overlays)
         dimmer.startMs = 0;
         dimmer.setVisible (true);
         dimmer.tick (400);
-        sheet.add ("bypass dimmer at 0.72", holder);
+        const auto dimmed = sheet.add ("bypass dimmer at 0.72", holder);
+        const auto expected = juce::Colour (0xffe6e7e8).interpolatedWith (juce::Colours::black, 0.72f);
+        EXPECT_TRUE (uitest::coloursClose (at (dimmed, 64.0f, 8.0f), expected, 6)) << at (dimmed, 64.0f, 8.0f).toString();
     }
 
     juce::Slider knob;
@@ -230,18 +299,18 @@ TEST (ControlGallery, Overlays)
         return c;
     };
 
-    sheet.add ("caption at rest", caption ("hpf", 0));
+    const auto rest = sheet.add ("caption at rest", caption ("hpf", 0));
 
     auto& showing = caption ("hpf", 0);
     showing.showValue();
-    sheet.add ("dragging: value", showing);
+    const auto value = sheet.add ("dragging: value", showing);
 
     auto& fading = caption ("hpf", 0);
     fading.showValue();
     fading.releaseValue (0);
     fading.tick (1500);
     fading.tick (1575);
-    sheet.add ("cross-fade half way", fading);
+    const auto halfWay = sheet.add ("cross-fade half way", fading);
 
     knob.setValue (45.5);
     auto& mix = caption ("mix", 1);
@@ -249,6 +318,12 @@ TEST (ControlGallery, Overlays)
     sheet.add ("mix value (%)", mix);
 
     expectSaved (sheet, "overlays.png", 3);
+
+    // The caption and the value are different texts; half way through the cross-fade is neither.
+    EXPECT_GT (countPixels (rest, isInk), 10);
+    EXPECT_TRUE (differ (rest, value));
+    EXPECT_TRUE (differ (halfWay, rest));
+    EXPECT_TRUE (differ (halfWay, value));
 }
 
 TEST (ControlGallery, FadersWithMeters)
@@ -288,9 +363,9 @@ TEST (ControlGallery, FadersWithMeters)
         f.mouseDown (uitest::mouseEvent (f, p, uitest::leftButton, p));
     };
 
-    sheet.add ("IN idle, 0 dB, quiet", strip ("IN", 0.0, 0.0f, nullptr));
+    const auto idle = sheet.add ("IN idle, 0 dB, quiet", strip ("IN", 0.0, 0.0f, nullptr));
     sheet.add ("OUT idle, level 0.5", strip ("OUT", -12.0, 0.5f, nullptr));
-    sheet.add ("dragging: value text", strip ("IN", 0.0, 0.7f, press));
+    const auto dragging = sheet.add ("dragging: value text", strip ("IN", 0.0, 0.7f, press));
     sheet.add ("label fading back in", strip ("OUT", 6.0, 0.3f, [&] (IOVerticalSlider& f)
     {
         press (f);
@@ -300,10 +375,21 @@ TEST (ControlGallery, FadersWithMeters)
         f.tick (t0 + 1750);
         f.tick (t0 + 1875);
     }));
-    sheet.add ("over-level: red top zone", strip ("OUT", 24.0, 0.97f, nullptr));
-    sheet.add ("bottom, full meter", strip ("IN", -24.0, 1.0f, nullptr));
+    const auto top = sheet.add ("over-level: red top zone", strip ("OUT", 24.0, 0.97f, nullptr));
+    const auto bottom = sheet.add ("bottom, full meter", strip ("IN", -24.0, 1.0f, nullptr));
 
     expectSaved (sheet, "faders-and-meters.png", 6);
+
+    // The white thumb sits where the value puts it: 14 px at the top of the range, 190 px at the bottom.
+    for (auto [image, y] : { std::make_pair (idle, 102.0f), std::make_pair (top, 14.0f), std::make_pair (bottom, 190.0f) })
+        EXPECT_TRUE (isBright (at (image, 30.0f, y))) << y;
+
+    // The text area shows the label at rest and the value while dragging; only loud levels light red.
+    const juce::Rectangle<int> textArea { 0, 200, 60, 40 };
+    EXPECT_GT (countPixels (idle, textArea, isBright), 10);
+    EXPECT_TRUE (differ (idle, dragging, textArea));
+    EXPECT_EQ (countPixels (idle, isRed), 0);
+    EXPECT_GT (countPixels (top, { 20, 0, 20, 190 }, isRed), 4);
 }
 
 TEST (ControlGallery, DelayBoxAndImageToggle)
@@ -323,9 +409,9 @@ TEST (ControlGallery, DelayBoxAndImageToggle)
         return b;
     };
 
-    sheet.add ("zero", box (0.0f, 0.0f));
-    sheet.add ("zero, hovered", box (0.0f, 1.0f));
-    sheet.add ("3.50 ms", box (3.5f, 0.0f));
+    const auto zero = sheet.add ("zero", box (0.0f, 0.0f));
+    const auto zeroHovered = sheet.add ("zero, hovered", box (0.0f, 1.0f));
+    const auto threeAndAHalf = sheet.add ("3.50 ms", box (3.5f, 0.0f));
     sheet.add ("3.50 ms, hovered", box (3.5f, 1.0f));
     auto& dragging = box (1.25f, 1.0f);
     const juce::Point<float> p { 30.0f, 16.0f };
@@ -354,12 +440,22 @@ TEST (ControlGallery, DelayBoxAndImageToggle)
         return t;
     };
 
-    sheet.add ("footswitch at rest (hidden)", toggle (true, false, false));
-    sheet.add ("footswitch pressed (85%)", toggle (true, true, false));
-    sheet.add ("toggle off, caption", toggle (false, false, false));
-    sheet.add ("toggle on, caption", toggle (false, false, true));
+    const auto hidden = sheet.add ("footswitch at rest (hidden)", toggle (true, false, false));
+    const auto pressed = sheet.add ("footswitch pressed (85%)", toggle (true, true, false));
+    const auto off = sheet.add ("toggle off, caption", toggle (false, false, false));
+    const auto on = sheet.add ("toggle on, caption", toggle (false, false, true));
 
     expectSaved (sheet, "delay-box-and-toggle.png", 5);
+
+    EXPECT_TRUE (differ (zero, zeroHovered));
+    EXPECT_TRUE (differ (zero, threeAndAHalf));
+
+    // The footswitch is invisible at rest and drawn at 85 % while held; the captions follow the state.
+    EXPECT_EQ (countPixels (hidden, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0);
+    int mostOpaque = 0;
+    countPixels (pressed, [&mostOpaque] (juce::Colour c) { mostOpaque = std::max (mostOpaque, (int) c.getAlpha()); return false; });
+    EXPECT_NEAR (mostOpaque, 0.85 * 255, 3);
+    EXPECT_TRUE (differ (off, on));
     dragging.mouseUp (uitest::mouseEvent (dragging, p, {}, p));
 }
 
@@ -404,8 +500,8 @@ TEST (ControlGallery, Knobs)
         return area;
     };
 
-    sheet.add ("pedal knobs at min, middle, max", pedal (0.0, 0.5, 1.0));
-    sheet.add ("pedal knobs at 25%, 75%, 10%", pedal (0.25, 0.75, 0.1));
+    const auto pedalsA = sheet.add ("pedal knobs at min, middle, max", pedal (0.0, 0.5, 1.0));
+    const auto pedalsB = sheet.add ("pedal knobs at 25%, 75%, 10%", pedal (0.25, 0.75, 0.1));
 
     Pool<InfoPanel> panels;
     Pool<SmallKnobTextOverlay> captions;
@@ -439,10 +535,16 @@ TEST (ControlGallery, Knobs)
         return panel;
     };
 
-    sheet.add ("small knobs at their defaults", smallKnobs (10.0, 100.0, 20000.0, false));
-    sheet.add ("1000 Hz, mix 50 (dragging), 1000 Hz", smallKnobs (1000.0, 50.0, 1000.0, true));
+    const auto smallA = sheet.add ("small knobs at their defaults", smallKnobs (10.0, 100.0, 20000.0, false));
+    const auto smallB = sheet.add ("1000 Hz, mix 50 (dragging), 1000 Hz", smallKnobs (1000.0, 50.0, 1000.0, true));
 
     expectSaved (sheet, "knobs.png", 2);
+
+    // Each knob turns with its value: every knob's own square differs between the two settings.
+    for (auto [x, y] : { std::make_pair (10, 12), std::make_pair (137, 12), std::make_pair (75, 92) })
+        EXPECT_TRUE (differ (pedalsA, pedalsB, { x, y, 80, 80 })) << x << "," << y;
+    for (int x : { 16, 88, 160 })
+        EXPECT_TRUE (differ (smallA, smallB, { x, 16, 64, 64 })) << x;
 
     for (auto& knob : knobs.items)
         knob->setLookAndFeel (nullptr);

@@ -15,11 +15,13 @@ public:
     explicit GallerySheet (juce::String sheetTitle, juce::Colour backgroundColour = juce::Colour (0xff262626))
         : title (std::move (sheetTitle)), background (backgroundColour) {}
 
-    /** Renders the component (with its children) at twice its size under a caption. */
-    void add (const juce::String& caption, juce::Component& c)
+    /** Renders the component (with its children) at twice its size under a caption; returns the
+        rendering so that tests can check what it shows. */
+    juce::Image add (const juce::String& caption, juce::Component& c)
     {
         c.setVisible (true);
         cells.push_back ({ caption, c.createComponentSnapshot (c.getLocalBounds(), true, scale) });
+        return cells.back().image;
     }
 
     juce::Image compose (int columns) const

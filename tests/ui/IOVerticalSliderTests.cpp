@@ -90,8 +90,12 @@ TEST_F (FaderFixture, ClickJumpsToTheTrackThatIsDrawn)
     }
 }
 
-TEST_F (FaderFixture, ShiftClickStartsAFineRelativeDrag)
+TEST_F (FaderFixture, ShiftClickStartsAFineRelativeDragAndShiftChangesTheRateWithoutAJump)
 {
+    int starts = 0, ends = 0;
+    fader.onDragStart = [&] { ++starts; };
+    fader.onDragEnd = [&] { ++ends; };
+
     fader.setValue (0.3);
     press (50.0f, uitest::shiftLeft);
     EXPECT_NEAR (fader.getValue(), 0.3, 1e-9) << "no jump";
@@ -99,9 +103,15 @@ TEST_F (FaderFixture, ShiftClickStartsAFineRelativeDrag)
     dragTo (50.0f - 200.0f, uitest::shiftLeft);
     EXPECT_NEAR (fader.getValue(), 0.3 + 200.0 / 4000.0, 1e-9);
 
-    dragTo (50.0f - 200.0f); // Shift let go: 500 px for the whole range
-    EXPECT_NEAR (fader.getValue(), 0.3 + 200.0 / 500.0, 1e-9);
+    dragTo (50.0f - 200.0f); // Shift let go: no jump...
+    EXPECT_NEAR (fader.getValue(), 0.3 + 200.0 / 4000.0, 1e-6);
+    dragTo (50.0f - 300.0f); // ...and 500 px for the whole range from there
+    EXPECT_NEAR (fader.getValue(), 0.35 + 100.0 / 500.0, 1e-6);
+    dragTo (50.0f - 200.0f, uitest::shiftLeft); // Shift again: fine from where it was pressed
+    EXPECT_NEAR (fader.getValue(), 0.55 - 100.0 / 4000.0, 1e-6);
     release();
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (ends, 1);
 
     EXPECT_TRUE (fader.getSliderSnapsToMousePosition()) << "the next plain click jumps again";
 }

@@ -67,11 +67,37 @@ TEST_F (KnobFixture, FiveHundredPixelsSpanTheRangeFourThousandWithShift)
     }
 }
 
-TEST_F (KnobFixture, ShiftIsReadAtEveryDragEvent)
+TEST_F (KnobFixture, ShiftChangesTheRateFromWhereItChangesInOneGesture)
 {
-    // The rate is chosen per event, against the distance from the drag start.
-    drag ({ { 100.0f, uitest::leftButton }, { 100.0f, uitest::shiftLeft } });
-    EXPECT_NEAR (knob.getValue(), 100.0 / 4000.0, 1e-9);
+    int starts = 0, ends = 0;
+    knob.onDragStart = [&] { ++starts; };
+    knob.onDragEnd = [&] { ++ends; };
+
+    // Pointer travel up from the press, Shift state, value expected: the value never jumps.
+    struct Step { float dy; bool shift; double value; };
+    const Step steps[] = { { 100.0f, false, 0.2 },
+                           { 100.0f, true, 0.2 },                   // Shift pressed: no jump
+                           { 500.0f, true, 0.2 + 400.0 / 4000.0 },  // fine from there
+                           { 500.0f, false, 0.3 },                  // Shift let go: no jump
+                           { 600.0f, false, 0.3 + 100.0 / 500.0 },  // coarse from there
+                           { 350.0f, true, 0.5 - 250.0 / 4000.0 } }; // changed and moved in one event
+
+    knob.mouseDown (uitest::mouseEvent (knob, start, uitest::leftButton, start));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (testing::Message() << step.dy << (step.shift ? " with shift" : ""));
+        const juce::Point<float> p { start.x, start.y - step.dy };
+        knob.mouseDrag (uitest::mouseEvent (knob, p, step.shift ? uitest::shiftLeft : uitest::leftButton, start, 1, true));
+        EXPECT_NEAR (knob.getValue(), step.value, 1e-6);
+    }
+    knob.mouseUp (uitest::mouseEvent (knob, start, {}, start));
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (ends, 1);
+
+    // A new drag is measured from its own press again.
+    knob.setValue (0.0);
+    drag ({ { 250.0f, uitest::leftButton } });
+    EXPECT_NEAR (knob.getValue(), 0.5, 1e-9);
 }
 
 TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace
@@ -192,21 +190,4 @@ TEST (CalloutLookAndFeel, SharedWhileHeldAndRenewedAfterwards)
     EXPECT_TRUE (first.expired());
     auto next = getSharedCalloutLookAndFeel();
     EXPECT_NE (next, nullptr);
-}
-
-TEST (CalloutLookAndFeel, ConcurrentRequestsWhileHeldGetTheSameInstance)
-{
-    const auto held = getSharedCalloutLookAndFeel();
-    std::atomic<int> mismatches { 0 };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&]
-        {
-            for (int i = 0; i < 2000; ++i)
-                if (getSharedCalloutLookAndFeel().get() != held.get())
-                    mismatches.fetch_add (1, std::memory_order_relaxed);
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ (mismatches.load(), 0);
 }

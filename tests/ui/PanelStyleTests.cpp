@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 juce::Image paintPanel (juce::Component& panel, int margin)
@@ -40,6 +42,22 @@ TEST (PanelStyle, FactoriesGiveTheTwoLooks)
     EXPECT_EQ (t.outlineColour.getARGB(), 0x2effffffu);
     EXPECT_EQ (t.highlightColour.getARGB(), 0x08ffffffu);
     EXPECT_EQ (t.shadeColour.getARGB(), 0x2e000000u);
+
+    // What they look like: dark glass, and glass in the accent's hue, both nearly opaque in the middle.
+    const auto middleOf = [] (const PanelStyle& style)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 160, true);
+        juce::Graphics g (image);
+        drawStyledPanel (g, { 20, 20, 160, 120 }, style);
+        return image.getPixelAt (100, 80);
+    };
+    const auto dark = middleOf (d);
+    EXPECT_GT (dark.getAlpha(), 200);
+    EXPECT_LT (dark.getBrightness(), 0.1f);
+    const auto tinted = middleOf (tintedPanelStyle (juce::Colour (0xff3050c0)));
+    EXPECT_GT (tinted.getAlpha(), 200);
+    EXPECT_NEAR (tinted.getHue(), juce::Colour (0xff3050c0).getHue(), 0.03f);
+    EXPECT_GT (tinted.getSaturation(), 0.4f);
 }
 
 TEST (ShadowCache, InfoPanelMakesTwoEntriesOnceAndRepaintsAddNone)
@@ -199,5 +217,35 @@ TEST (ShadowCache, ShadowImagesAreDrawnAtTheirMarginOffsets)
             EXPECT_NEAR (image.getPixelAt (origin + p.x, origin + p.y).getAlpha(), cached.getPixelAt (inImage.x, inImage.y).getAlpha(), 1)
                 << p.toString();
         }
+    }
+}
+
+TEST (PanelStyle, TintedShadowIsAMaskInTheCallersBrushNotInItsOwnColour)
+{
+    // The tinted style's inner shadow carries the accent's colour, but only its alpha shows: the
+    // shadow fills with whatever brush the caller's paint has (opaque black by JUCE's default).
+    auto style = tintedPanelStyle (juce::Colours::red);
+    ASSERT_GT (style.shadow2.colour.getRed(), 200);
+    ASSERT_EQ (style.shadow2.colour.getGreen(), style.shadow2.colour.getBlue());
+    style.shadow1.colour = style.topColour = style.bottomColour = style.outlineColour = juce::Colours::transparentBlack;
+    style.highlightColour = style.shadeColour = juce::Colours::transparentBlack; // the inner shadow alone
+
+    struct Case { const char* brush; std::optional<juce::Colour> colour; juce::Colour expected; };
+    for (const auto& c : { Case { "JUCE's default", std::nullopt, juce::Colours::black },
+                           Case { "green", juce::Colours::lime, juce::Colours::lime } })
+    {
+        SCOPED_TRACE (c.brush);
+        juce::Image image (juce::Image::ARGB, 160, 140, true);
+        {
+            juce::Graphics g (image);
+            if (c.colour.has_value())
+                g.setColour (*c.colour);
+            drawStyledPanel (g, { 20, 20, 120, 100 }, style);
+        }
+        const auto centre = image.getPixelAt (80, 70);
+        EXPECT_NEAR (centre.getAlpha(), style.shadow2.colour.getAlpha(), 4); // the mask is full in the middle
+        EXPECT_NEAR (centre.getRed(), c.expected.getRed(), 12);
+        EXPECT_NEAR (centre.getGreen(), c.expected.getGreen(), 12);
+        EXPECT_NEAR (centre.getBlue(), c.expected.getBlue(), 12);
     }
 }

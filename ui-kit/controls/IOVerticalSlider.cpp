@@ -77,11 +77,6 @@ void IOVerticalSlider::setTextHeight (int newTextHeight)
     repaint();
 }
 
-void IOVerticalSlider::applyDragMode (const juce::MouseEvent& e)
-{
-    setMouseDragSensitivity (e.mods.isShiftDown() ? fineDragPixels : dragPixels);
-}
-
 void IOVerticalSlider::showValueNow()
 {
     showValue = true;
@@ -94,17 +89,17 @@ void IOVerticalSlider::mouseDown (const juce::MouseEvent& e)
 {
     // Shift-click starts a fine relative drag instead of jumping to the pointer.
     setSliderSnapsToMousePosition (! e.mods.isShiftDown());
-    applyDragMode (e);
+    rateAnchor.mouseDown (*this, e, dragRate (e));
     juce::Slider::mouseDown (e);
     showValueNow();
 }
 
 void IOVerticalSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    applyDragMode (e);
+    const auto anchored = rateAnchor.mouseDrag (*this, e, dragRate (e));
 
     if (isEnabled())
-        juce::Slider::mouseDrag (e);
+        juce::Slider::mouseDrag (anchored);
 
     showValueNow();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DragRateAnchor.h"
+
 /** The vertical level fader ("IN", "OUT"): a round white thumb with soft shadows above a 60 px
     text area. The text area shows the label; while dragging it shows the value, holds it for
     1.5 s after release and then cross-fades back to the label (stepped by tick). Shift gives a
@@ -67,7 +69,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void applyDragMode (const juce::MouseEvent&);
+    int dragRate (const juce::MouseEvent& e) const noexcept { return e.mods.isShiftDown() ? fineDragPixels : dragPixels; }
     void showValueNow();
 
     IoInteractionLnf lnf;
@@ -79,6 +81,7 @@ private:
     float textAlpha = 1.0f;
     int displayState = idle;
     juce::uint32 stateStartMs = 0;
+    DragRateAnchor rateAnchor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOVerticalSlider)
 };

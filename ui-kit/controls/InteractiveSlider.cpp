@@ -5,12 +5,18 @@ InteractiveSlider::InteractiveSlider()
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 }
 
+void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
+{
+    rateAnchor.mouseDown (*this, e, dragRate (e));
+    juce::Slider::mouseDown (e);
+}
+
 void InteractiveSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    setMouseDragSensitivity (e.mods.isShiftDown() ? fineDragPixels : dragPixels);
+    const auto anchored = rateAnchor.mouseDrag (*this, e, dragRate (e));
 
     if (isEnabled())
-        juce::Slider::mouseDrag (e);
+        juce::Slider::mouseDrag (anchored);
 }
 
 void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent& e)
