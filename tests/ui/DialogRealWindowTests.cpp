@@ -1,0 +1,189 @@
+// Dialog focus and key routing as JUCE delivers them to a real window.
+// Needs an X display: CI runs these under xvfb-run; without one they are skipped.
+#include "DialogTestSupport.h"
+#include "HavrelDialogs.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace HavrelDialog;
+using dialogtest::pump;
+
+namespace
+{
+struct DialogWindowFixture : ::testing::Test
+{
+    dialogtest::TestDialogOwner owner;
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+    std::vector<int> results;
+    std::vector<juce::String> texts;
+
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+        owner.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        owner.setVisible (true);
+        peer = owner.getPeer();
+        ASSERT_NE (peer, nullptr);
+        // The window's first focus-in event arrives whenever the X server sends it and then hands
+        // the focus to the window itself, if that wants it. A window that does not want it keeps
+        // the focus where the dialogs put it; keys still reach its keyPressed as they bubble up.
+        owner.setWantsKeyboardFocus (false);
+        for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
+        {
+            if (i % 5 == 0)
+                peer->grabFocus(); // fails until the window is mapped
+            pump (10);
+        }
+        if (! peer->isFocused())
+            GTEST_SKIP() << "the display gave the window no keyboard focus";
+    }
+
+    void TearDown() override
+    {
+        if (owner.isOnDesktop())
+            owner.removeFromDesktop();
+    }
+
+    bool key (const juce::KeyPress& k) { return peer->handleKeyPress (k); }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress ((int) c, {}, c));
+    }
+
+    void click (juce::Point<float> p)
+    {
+        for (auto mods : { uitest::leftButton, juce::ModifierKeys() })
+        {
+            time += 20;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, time);
+        }
+    }
+
+    void showQuestion (const juce::String& cancelText = "CANCEL")
+    {
+        showConfirm (&owner, "Overwrite", "Replace the preset?", "REPLACE", cancelText,
+                     [this] (int r) { results.push_back (r); });
+    }
+
+    PresetNameContent& showName()
+    {
+        showPresetName (&owner, "Save Preset", "Enter a name.", "Untitled", [this] (int r, juce::String& t)
+        {
+            results.push_back (r);
+            texts.push_back (t);
+        });
+        pump(); // as on screen: the window draws it before anyone types
+        return *owner.content<PresetNameContent>();
+    }
+};
+} // namespace
+
+TEST_F (DialogWindowFixture, ConfirmHostHoldsTheFocusAndPassesOtherKeysOn)
+{
+    struct Case { juce::KeyPress k; int result; };
+    for (auto c : { Case { juce::KeyPress (juce::KeyPress::escapeKey), 0 },
+                    Case { juce::KeyPress (juce::KeyPress::returnKey), 1 } })
+    {
+        results.clear();
+        owner.shortcutKeys = 0;
+        showQuestion();
+        EXPECT_TRUE (owner.host()->hasKeyboardFocus (false));
+
+        EXPECT_TRUE (key (juce::KeyPress ('b', {}, 'b')));
+        EXPECT_EQ (owner.shortcutKeys, 1) << "the window's shortcuts still act";
+
+        EXPECT_TRUE (key (c.k));
+        EXPECT_TRUE (results.empty()) << "one message later";
+        pump();
+        EXPECT_EQ (results, std::vector<int> { c.result });
+        EXPECT_EQ (owner.dialogCount, 0);
+    }
+}
+
+TEST_F (DialogWindowFixture, TypingANameSurvivesTheWindowRaisingTheDialog)
+{
+    auto& content = showName();
+    ASSERT_TRUE (content.textEditor.hasKeyboardFocus (false));
+
+    // The window raises its top dialog after every flash, menu and load, e.g. while the host
+    // automates bypass during typing.
+    for (auto c : juce::String ("Night Drive"))
+    {
+        key (juce::KeyPress ((int) c, {}, c));
+        owner.raiseTopDialog();
+        owner.layoutDialogStack();
+    }
+
+    EXPECT_EQ (content.textEditor.getText(), "Night Drive");
+    EXPECT_TRUE (content.textEditor.hasKeyboardFocus (false));
+    EXPECT_EQ (owner.shortcutKeys, 0) << "no letter reached the window's shortcuts";
+
+    EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::escapeKey))) << "the field takes Escape";
+    pump();
+    EXPECT_TRUE (results.empty());
+
+    EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (results, std::vector<int> { 1 });
+    EXPECT_EQ (texts, std::vector<juce::String> { "Night Drive" });
+    pump();
+    EXPECT_EQ (owner.dialogCount, 0);
+}
+
+TEST_F (DialogWindowFixture, ClickOnTheDimmedAreaChangesNothing)
+{
+    auto& content = showName();
+    click ({ 5.0f, 5.0f });
+    pump();
+    EXPECT_EQ (owner.dialogCount, 1);
+    EXPECT_TRUE (content.textEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (results.empty());
+}
+
+TEST_F (DialogWindowFixture, ClickingAButtonEndsTheDialogOnce)
+{
+    struct Case { bool nameDialog; juce::Point<float> at; int result; };
+    // Content at (16, 174) or (16, 168); buttons at x 102 and 250, 128 by 32, at y 136 or 148.
+    for (auto c : { Case { false, { 16 + 102 + 64, 174 + 136 + 16 }, 1 },
+                    Case { false, { 16 + 250 + 64, 174 + 136 + 16 }, 0 },
+                    Case { true, { 16 + 250 + 64, 168 + 148 + 16 }, 0 } })
+    {
+        results.clear();
+        if (c.nameDialog)
+            showName();
+        else
+            showQuestion();
+
+        click (c.at);
+        click (c.at); // a second click before the removal message
+        EXPECT_EQ (results, std::vector<int> { c.result });
+        pump();
+        EXPECT_EQ (owner.dialogCount, 0);
+        EXPECT_EQ (results.size(), 1u);
+    }
+}
+
+TEST_F (DialogWindowFixture, TheNextDialogTakesTheFocus)
+{
+    showConfirm (&owner, "First", "M", "NEXT", "CANCEL", [this] (int r)
+    {
+        results.push_back (r);
+        showName();
+    });
+    EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
+    pump();
+    ASSERT_EQ (owner.dialogCount, 1);
+    auto* name = owner.content<PresetNameContent>();
+    ASSERT_NE (name, nullptr);
+    EXPECT_TRUE (name->textEditor.hasKeyboardFocus (false));
+    type ("X");
+    EXPECT_EQ (name->textEditor.getText(), "X");
+}

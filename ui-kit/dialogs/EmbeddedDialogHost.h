@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HavrelModalContent.h"
+
+#include <functional>
+#include <memory>
+
+namespace HavrelDialog
+{
+/** Covers the whole editor, dims it, takes its clicks and shows one dialog content centred.
+    Owned by the editor's dialog stack; owns the content. Message thread only. */
+class EmbeddedDialogHost : public juce::Component,
+                           private juce::Timer
+{
+public:
+    EmbeddedDialogHost (std::unique_ptr<HavrelModalContent> content, std::function<void (int)> resultCallback);
+    ~EmbeddedDialogHost() override;
+
+    /** Ends the dialog one message later through resultCallback, never inside the caller. */
+    void dismiss (int result);
+
+    HavrelModalContent* getContent() const noexcept { return content.get(); }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Called with the result when the host itself ends the dialog (Escape, Return). */
+    std::function<void (int)> resultCallback;
+
+    static constexpr int tickIntervalMs = 16;
+    static constexpr int defaultContentWidth = 480;
+    static constexpr int defaultContentHeight = 384;
+
+private:
+    void timerCallback() override;
+
+    std::unique_ptr<HavrelModalContent> content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmbeddedDialogHost)
+};
+} // namespace HavrelDialog
