@@ -405,3 +405,73 @@ TEST_F (PresetDelete, AnswersAfterTheEditorClosedDoNothing)
     EXPECT_TRUE (kick.existsAsFile());
     EXPECT_FALSE (storeOf (p).userPresetFile ("Late").existsAsFile());
 }
+
+//==============================================================================
+// The same flows through the real in-window dialogs.
+namespace
+{
+template <typename T>
+T* findChild (juce::Component& root, std::function<bool (T&)> matches)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (child); t != nullptr && matches (*t))
+            return t;
+        if (auto* found = findChild<T> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+juce::Button* buttonLabelled (juce::Component& root, const juce::String& text)
+{
+    return findChild<juce::Button> (root, [&] (juce::Button& b) { return b.getButtonText() == text; });
+}
+} // namespace
+
+using PresetDialogs = PresetFixture;
+
+TEST_F (PresetDialogs, DeleteQuestionStaysAboveTheLoadFlashAndItsAnswerDeletes)
+{
+    auto& p = *processor;
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    e.loadPresetIntoActiveSlot ("User/Kick");
+
+    e.confirmDeletePreset();
+    ASSERT_EQ (e.dialogCount, 1);
+    ASSERT_NE (e.topDialog.getComponent(), nullptr);
+
+    // A preset step while the question is open flashes the name without covering the question.
+    e.loadPresetIntoActiveSlot ("User/Kick");
+    EXPECT_GT (e.getIndexOfChildComponent (e.topDialog.getComponent()), e.getIndexOfChildComponent (&e.presetLoadFlash));
+
+    auto* deleteButton = buttonLabelled (*e.topDialog, "Delete");
+    ASSERT_NE (deleteButton, nullptr);
+    deleteButton->triggerClick();
+    pump (60);
+
+    EXPECT_EQ (e.dialogCount, 0);
+    EXPECT_FALSE (kick.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+}
+
+TEST_F (PresetDialogs, SaveThroughTheNameDialog)
+{
+    auto& e = open();
+    e.showSavePresetDialog();
+    ASSERT_EQ (e.dialogCount, 1);
+
+    auto* field = findChild<juce::TextEditor> (*e.topDialog, [] (juce::TextEditor&) { return true; });
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "My Preset");
+    field->setText ("Typed");
+    auto* confirm = buttonLabelled (*e.topDialog, "CONFIRM");
+    ASSERT_NE (confirm, nullptr);
+    confirm->triggerClick();
+    pump (60);
+
+    EXPECT_EQ (e.dialogCount, 0);
+    EXPECT_TRUE (storeOf (*processor).userPresetFile ("Typed").existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Typed");
+}
