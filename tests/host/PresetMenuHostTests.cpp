@@ -81,19 +81,16 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     saved.deleteFile();
 
     auto first = HostTest::load();
-    auto second = HostTest::load(); // already running, with its own settings, before the save
+    auto second = HostTest::load(); // already running before the save, at the default preset
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    auto* firstMix = HostTest::findParameter (*first, "Global Mix");
-    auto* secondMix = HostTest::findParameter (*second, "Global Mix");
-    ASSERT_NE (firstMix, nullptr);
-    ASSERT_NE (secondMix, nullptr);
-    firstMix->setValueNotifyingHost (0.37f);
-    ASSERT_GT (std::abs (secondMix->getValue() - 0.37f), 0.1f);
 
-    // First instance: menu, "Save Preset" (row 7 after the factory group), CONFIRM the proposed name.
+    // First instance: menu, "Glue Factory" (row 3); menu again, "Save Preset" (row 7 after the
+    // factory group), CONFIRM the proposed name.
     withHostedEditor (*first, [&]
     {
+        clickEditorAt (presetNameButtonCentre);
+        clickEditorAt (menuRowCentre (3));
         clickEditorAt (presetNameButtonCentre);
         clickEditorAt (menuRowCentre (7));
         clickEditorAt (nameDialogConfirmCentre);
@@ -101,14 +98,34 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     });
     ASSERT_TRUE (saved.existsAsFile());
 
+    const auto valuesOf = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::StringArray values;
+        for (auto* p : instance.getParameters())
+            values.add (p->getName (64) + "=" + p->getCurrentValueAsText());
+        return values.joinIntoString (", ");
+    };
+    const auto glueValues = valuesOf (*first);
+    ASSERT_NE (valuesOf (*second), glueValues);
+
     // Second instance: its menu now has a USER group after the factory one; choosing its row loads it.
     withHostedEditor (*second, [&]
     {
         clickEditorAt (presetNameButtonCentre);
         clickEditorAt (menuRowCentre (7)); // 0 FACTORY, 1..5 its presets, 6 USER, 7 "My Preset"
-        EXPECT_TRUE (waitFor ([&] { return std::abs (secondMix->getValue() - 0.37f) < 1.0e-3f; }, 1000));
+        EXPECT_TRUE (waitFor ([&] { return valuesOf (*second) == glueValues; }, 1000));
     });
-    EXPECT_NEAR (secondMix->getValue(), 0.37f, 1.0e-3f);
+    EXPECT_EQ (valuesOf (*second), glueValues);
+
+    juce::MemoryBlock state;
+    second->getStateInformation (state);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (wrapper, nullptr);
+    juce::MemoryBlock ours;
+    ours.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText().trim());
+    auto xml = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("slotPresetA"), "User/My Preset");
 
     saved.deleteFile();
 }
