@@ -1,5 +1,5 @@
 // Loading, saving and deleting presets from the editor, with the dialogs answered by the test.
-#include "PresetTestSupport.h"
+#include "EditorPresetTestSupport.h"
 
 #include <csignal>
 #include <sys/resource.h>

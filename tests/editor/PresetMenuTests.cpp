@@ -1,6 +1,6 @@
 // The preset menu: its rows from the preset files, its size and place, and opening and closing it.
 #include "PresetCalloutContent.h"
-#include "PresetTestSupport.h"
+#include "EditorPresetTestSupport.h"
 
 using namespace edtest;
 
