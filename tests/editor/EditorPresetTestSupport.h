@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "PresetStore.h"
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -91,6 +92,16 @@ struct PresetFixture : EditorFixture
     {
         EditorFixture::SetUp();
         clearUserPresets (*processor);
+    }
+
+    /** Puts the editor on screen: the call-out box takes the keyboard focus, which needs a showing parent. */
+    bool showOnScreen()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return false;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        return true;
     }
 
     void TearDown() override

@@ -436,6 +436,8 @@ TEST_F (PresetDialogs, DeleteQuestionStaysAboveTheLoadFlashAndItsAnswerDeletes)
     auto& p = *processor;
     const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     e.loadPresetIntoActiveSlot ("User/Kick");
 
     e.confirmDeletePreset();
@@ -459,6 +461,8 @@ TEST_F (PresetDialogs, DeleteQuestionStaysAboveTheLoadFlashAndItsAnswerDeletes)
 TEST_F (PresetDialogs, SaveThroughTheNameDialog)
 {
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     e.showSavePresetDialog();
     ASSERT_EQ (e.dialogCount, 1);
 

@@ -166,6 +166,8 @@ TEST_F (PresetMenu, HeightFollowsTheVisibleRowsUpToFourteen)
 TEST_F (PresetMenu, OpensBelowTheBarWithTheRowsAndHoldsTheButtonsLit)
 {
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     e.togglePresetMenu();
 
     auto* box = openBox (e);
@@ -194,6 +196,8 @@ TEST_F (PresetMenu, OpensBelowTheBarWithTheRowsAndHoldsTheButtonsLit)
 TEST_F (PresetMenu, ToggleGuardsAgainstReopeningButARowChoiceDoesNot)
 {
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
 
     e.togglePresetMenu();
     ASSERT_NE (openBox (e), nullptr);
@@ -241,6 +245,8 @@ TEST_F (PresetMenu, DeleteRowIsDisabledOnFactoryPresets)
 {
     writePresetAt (*processor, "User/Kick");
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     DialogRecorder dialogs;
 
     struct Case { const char* key; const char* asked; };
@@ -273,6 +279,8 @@ TEST_F (PresetMenu, DeleteRowIsDisabledOnFactoryPresets)
 TEST_F (PresetMenu, CollapsedGroupStaysCollapsedAtTheNextOpening)
 {
     auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     e.showPresetMenu();
     auto* content = contentOf (e);
     ASSERT_NE (content, nullptr);
