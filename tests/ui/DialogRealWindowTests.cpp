@@ -50,6 +50,22 @@ struct DialogWindowFixture : ::testing::Test
             owner.removeFromDesktop();
     }
 
+    /** Runs the loop. Test processes share one X display, so another test's window may take the
+        X focus meanwhile; take it back (JUCE then restores the focused component). */
+    void settle()
+    {
+        pump();
+        if (peer->isFocused())
+            return;
+        for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
+        {
+            if (i % 5 == 0)
+                peer->grabFocus();
+            pump (10);
+        }
+        pump (20);
+    }
+
     bool key (const juce::KeyPress& k) { return peer->handleKeyPress (k); }
 
     void type (const juce::String& text)
@@ -81,7 +97,7 @@ struct DialogWindowFixture : ::testing::Test
             results.push_back (r);
             texts.push_back (t);
         });
-        pump(); // as on screen: the window draws it before anyone types
+        settle(); // as on screen: the window draws it before anyone types
         return *owner.content<PresetNameContent>();
     }
 };
@@ -103,7 +119,7 @@ TEST_F (DialogWindowFixture, ConfirmHostHoldsTheFocusAndPassesOtherKeysOn)
 
         EXPECT_TRUE (key (c.k));
         EXPECT_TRUE (results.empty()) << "one message later";
-        pump();
+        settle();
         EXPECT_EQ (results, std::vector<int> { c.result });
         EXPECT_EQ (owner.dialogCount, 0);
     }
@@ -128,21 +144,38 @@ TEST_F (DialogWindowFixture, TypingANameSurvivesTheWindowRaisingTheDialog)
     EXPECT_EQ (owner.shortcutKeys, 0) << "no letter reached the window's shortcuts";
 
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::escapeKey))) << "the field takes Escape";
-    pump();
+    settle();
     EXPECT_TRUE (results.empty());
 
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (texts, std::vector<juce::String> { "Night Drive" });
-    pump();
+    settle();
     EXPECT_EQ (owner.dialogCount, 0);
+}
+
+TEST_F (DialogWindowFixture, TheFocusedFieldHasAWhiteOutline)
+{
+    auto outlinePixel = [] (PresetNameContent& c)
+    {
+        // The middle of the field's top edge, in the content's own look.
+        return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (240, 96);
+    };
+
+    auto& content = showName();
+    ASSERT_TRUE (content.textEditor.hasKeyboardFocus (false));
+    EXPECT_GT (outlinePixel (content).getBrightness(), 0.9f);
+
+    content.cancelButton.grabKeyboardFocus();
+    EXPECT_LT (outlinePixel (content).getBrightness(), 0.5f);
 }
 
 TEST_F (DialogWindowFixture, ClickOnTheDimmedAreaChangesNothing)
 {
     auto& content = showName();
     click ({ 5.0f, 5.0f });
-    pump();
+    EXPECT_TRUE (content.textEditor.hasKeyboardFocus (false));
+    settle();
     EXPECT_EQ (owner.dialogCount, 1);
     EXPECT_TRUE (content.textEditor.hasKeyboardFocus (false));
     EXPECT_TRUE (results.empty());
@@ -165,7 +198,7 @@ TEST_F (DialogWindowFixture, ClickingAButtonEndsTheDialogOnce)
         click (c.at);
         click (c.at); // a second click before the removal message
         EXPECT_EQ (results, std::vector<int> { c.result });
-        pump();
+        settle();
         EXPECT_EQ (owner.dialogCount, 0);
         EXPECT_EQ (results.size(), 1u);
     }
@@ -176,10 +209,10 @@ TEST_F (DialogWindowFixture, TheNextDialogTakesTheFocus)
     showConfirm (&owner, "First", "M", "NEXT", "CANCEL", [this] (int r)
     {
         results.push_back (r);
-        showName();
+        showPresetName (&owner, "Save Preset", "Enter a name.", "Untitled", nullptr);
     });
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
-    pump();
+    settle();
     ASSERT_EQ (owner.dialogCount, 1);
     auto* name = owner.content<PresetNameContent>();
     ASSERT_NE (name, nullptr);

@@ -51,7 +51,8 @@ public:
         addChildComponent (*host);
         host->setBounds (getLocalBounds());
         host->toFront (true);
-        host->grabKeyboardFocus();
+        if (host->isShowing()) // off screen (most tests) there is no focus to take
+            host->grabKeyboardFocus();
         stack.push_back (std::move (host));
         layoutDialogStack();
     }
@@ -90,7 +91,8 @@ public:
         {
             topDialog->setBounds (getLocalBounds());
             topDialog->toFront (true);
-            topDialog->grabKeyboardFocus();
+            if (topDialog->isShowing())
+                topDialog->grabKeyboardFocus();
         }
     }
 

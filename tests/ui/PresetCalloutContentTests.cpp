@@ -259,7 +259,7 @@ TEST_F (CalloutBoxFixture, GrowingKeepsTheBoxAnchored)
     click (*content, rowOf (*content, Item::header, "User"));
     EXPECT_EQ (content->getHeight(), 344);
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (anchor.x, anchor.y, contentWidth, 344));
-    dialogtest::pump (20);
+    dialogtest::pump (100); // lets the delayed reposition run (slow under sanitizers)
     EXPECT_EQ (box->getPosition(), anchor) << "still there after the delayed reposition";
     EXPECT_TRUE (box->isVisible()) << "a header click leaves the box open";
 }

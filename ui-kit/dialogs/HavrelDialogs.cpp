@@ -98,7 +98,8 @@ void setUpPresetNameContent (HavrelModalContent* content, juce::Component* host,
     // shortcuts and the next focus would select the whole name again. A host that does not
     // want the focus keeps it where it is inside; keys still bubble up to its keyPressed.
     host->setWantsKeyboardFocus (false);
-    nameContent->textEditor.grabKeyboardFocus();
+    if (nameContent->textEditor.isShowing()) // off screen there is no focus to take
+        nameContent->textEditor.grabKeyboardFocus();
     nameContent->textEditor.selectAll();
 
     nameContent->onSubmit = finishWith (finishOnce, 1);
