@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@
 class QuarvelAudioProcessor;
 class PresetStore;
 class InfoKeyListener;
+namespace HavrelDialog { struct PresetListItem; }
 
 /** The editor's copy of one A/B slot. */
 struct SlotMirror
@@ -43,6 +45,15 @@ struct PresetEntry
 {
     juce::String key;
     juce::String displayName;
+};
+
+/** The preset list grouped for the preset menu. */
+struct PresetMenuModel
+{
+    /** Entries under their category text, the map in plain (case-sensitive) order. */
+    std::map<juce::String, std::vector<PresetEntry>> groups;
+    /** Entries whose key has no category. */
+    std::vector<PresetEntry> ungrouped;
 };
 
 /** Splits "Category/.../Name" into the text before the first "/" and after the last one;
@@ -148,12 +159,40 @@ public:
     void togglePresetMenu();
     bool isPresetMenuReopenBlocked() const;
     void blockPresetMenuReopen();
+    /** The guard at a given millisecond-counter time; elapsed times are 32-bit differences. */
+    bool isPresetMenuReopenBlockedAt (juce::uint32 nowMs) const;
+    void blockPresetMenuReopenAt (juce::uint32 nowMs);
+    PresetMenuModel buildPresetMenuModel() const;
+    /** Every row of the menu: the groups (factory first), "User Presets", then Save and Delete. */
+    std::vector<HavrelDialog::PresetListItem> buildPresetMenuRows();
+    int countVisibleMenuRows (const std::vector<HavrelDialog::PresetListItem>& rows) const;
+    void addPresetMenuHeader (std::vector<HavrelDialog::PresetListItem>& rows, const juce::String& text) const;
+    void addPresetMenuRow (std::vector<HavrelDialog::PresetListItem>& rows, const PresetEntry& entry) const;
+    /** 28 pixels a visible row, at most 14 rows, plus 8. */
+    static int presetMenuHeightForRows (int visibleRows);
+    static void repositionPresetMenu (juce::Component::SafePointer<QuarvelAudioProcessorEditor> editor,
+                                      juce::Component::SafePointer<juce::Component> box,
+                                      juce::Component::SafePointer<juce::Component> content,
+                                      juce::Point<int> editorPoint);
 
     // Preset flows
     void loadPresetIntoActiveSlot (const juce::String& key);
     void showSavePresetDialog();
     void saveUserPreset (const juce::String& name);
     void confirmDeletePreset();
+
+    /** The dialogs the preset flows show (HavrelDialog's by default); tests replace them to answer directly. */
+    struct PresetFlowDialogs
+    {
+        std::function<void (juce::Component* owner, const juce::String& title, const juce::String& message,
+                            const juce::String& confirmText, const juce::String& cancelText,
+                            std::function<void (int)> callback)>
+            confirm;
+        std::function<void (juce::Component* owner, const juce::String& title, const juce::String& message,
+                            const juce::String& initialText, std::function<void (int, juce::String&)> callback)>
+            presetName;
+    };
+    static PresetFlowDialogs& presetFlowDialogs();
 
     // Slot view and slot menu
     bool readSlotFromProcessor (int slot);
@@ -235,6 +274,7 @@ public:
 
     juce::Component::SafePointer<juce::Component> presetMenuBox, slotMenuBox;
     juce::uint32 presetMenuReopenTime = 0;
+    bool presetMenuReopenGuarded = false; // presetMenuReopenTime is meaningful only once a close has set it
 
     std::unique_ptr<InfoKeyListener> infoKeyListener;
     std::shared_ptr<TransparentCalloutLookAndFeel> calloutLookAndFeel;
@@ -284,7 +324,11 @@ private:
     // Dialog results, through weak pointers
     static void handleSavePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
                                         juce::String& typedName);
-    static void handleDeletePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result);
+    /** slot and key are those the question named: the answer acts on them, whatever changed meanwhile. */
+    static void handleDeletePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
+                                          int slot, const juce::String& key);
+    /** A one-button notice that needs no answer. */
+    void showPresetNotice (const juce::String& title, const juce::String& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvelAudioProcessorEditor)
 };

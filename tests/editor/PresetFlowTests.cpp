@@ -1,0 +1,481 @@
+// Loading, saving and deleting presets from the editor, with the dialogs answered by the test.
+#include "EditorPresetTestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace edtest;
+
+namespace
+{
+constexpr float tolerance = 1.0e-3f;
+
+SlotMirror& activeMirror (QuarvelAudioProcessorEditor& e) { return e.slotMirrors[(size_t) e.activeSlot]; }
+
+juce::String processorSlotName (QuarvelAudioProcessor& p, int slot)
+{
+    juce::String names[2];
+    p.getSlotPresetNames (names[0], names[1]);
+    return names[slot];
+}
+
+/** What the slot-switch command does, for the tests that switch slots mid-flow. */
+void switchSlot (QuarvelAudioProcessorEditor& e, QuarvelAudioProcessor& p, int slot)
+{
+    ASSERT_TRUE (slot == 0 ? p.switchToSlotA() : p.switchToSlotB());
+    e.activeSlot = slot;
+    e.refreshSlotView (slot);
+}
+
+/** Makes every file write of this process fail past a few bytes while it lives. */
+struct FileSizeLimit
+{
+    rlimit saved {};
+    void (*savedHandler) (int) = nullptr;
+
+    FileSizeLimit()
+    {
+        getrlimit (RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal (SIGXFSZ, SIG_IGN); // a failed write instead of a killed process
+        rlimit limit { 16, saved.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, savedHandler);
+    }
+};
+} // namespace
+
+//==============================================================================
+using PresetLoad = PresetFixture;
+
+TEST_F (PresetLoad, KeepsBypassAsItWasWhateverTheFileHolds)
+{
+    auto& p = *processor;
+    setParameter (p, ParamIDs::bypassOn, 1.0f);
+    writeUserPreset (p, "BypassOn", ParamIDs::globalMix, 0.25f);
+    setParameter (p, ParamIDs::bypassOn, 0.0f);
+    writeUserPreset (p, "BypassOff", ParamIDs::globalMix, 0.75f);
+
+    auto& e = open();
+    struct Case { float liveBypass; const char* key; float mix; };
+    for (auto c : { Case { 0.0f, "User/BypassOn", 0.25f }, Case { 1.0f, "User/BypassOff", 0.75f } })
+    {
+        SCOPED_TRACE (c.key);
+        setParameter (p, ParamIDs::bypassOn, c.liveBypass);
+        setParameter (p, ParamIDs::globalMix, 0.5f);
+        e.presetLoadFlash.setVisible (false);
+
+        e.loadPresetIntoActiveSlot (c.key);
+
+        EXPECT_EQ (parameterValue (p, ParamIDs::bypassOn), c.liveBypass);
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), c.mix, tolerance); // the preset itself applied
+        EXPECT_EQ (activeMirror (e).presetKey, c.key);
+        EXPECT_EQ (processorSlotName (p, e.activeSlot), c.key);
+        EXPECT_TRUE (activeMirror (e).hasBaseline);
+        EXPECT_FALSE (p.dirty[e.activeSlot].load());
+        EXPECT_TRUE (e.presetLoadFlash.isVisible());
+        EXPECT_EQ (e.presetLoadFlash.getBounds(), e.presetNameButton.getBounds());
+    }
+    EXPECT_EQ (e.presetNameButton.getButtonText(), " BypassOff ");
+}
+
+TEST_F (PresetLoad, FallsBackToTheDefaultForEmptyAndMissingKeys)
+{
+    auto& p = *processor;
+    writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.25f);
+    auto& e = open();
+
+    for (auto key : { "   ", "User/Gone" })
+    {
+        SCOPED_TRACE (key);
+        e.loadPresetIntoActiveSlot ("User/Kick");
+        ASSERT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.25f, tolerance);
+
+        e.loadPresetIntoActiveSlot (key);
+
+        EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+        EXPECT_EQ (processorSlotName (p, e.activeSlot), "Factory/Default");
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix),
+                     p.parameterState.getParameter (ParamIDs::globalMix)->getDefaultValue(), tolerance);
+        EXPECT_EQ (e.presetNameButton.getButtonText(), " Default ");
+    }
+}
+
+TEST_F (PresetLoad, AFileThatCannotBeAppliedIsNotShownAsLoaded)
+{
+    auto& p = *processor;
+    writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.25f);
+    ASSERT_TRUE (storeOf (p).userPresetFile ("Broken").replaceWithText ("not a preset"));
+
+    auto& e = open();
+    e.loadPresetIntoActiveSlot ("User/Kick");
+    setParameter (p, ParamIDs::globalMix, 0.6f); // an edit: the slot is dirty against Kick's baseline
+    const int slot = e.activeSlot;
+    ASSERT_TRUE (p.dirty[slot].load());
+    const auto baselineBefore = p.baseline[slot][11].load(); // globalMix in slot order
+    e.presetLoadFlash.setVisible (false);
+
+    e.loadPresetIntoActiveSlot ("User/Broken");
+
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Kick");
+    EXPECT_EQ (processorSlotName (p, slot), "User/Kick");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.6f, tolerance);
+    EXPECT_TRUE (p.dirty[slot].load());
+    EXPECT_EQ (p.baseline[slot][11].load(), baselineBefore);
+    EXPECT_FALSE (e.presetLoadFlash.isVisible());
+}
+
+//==============================================================================
+using PresetSave = PresetFixture;
+
+TEST_F (PresetSave, ProposesTheActivePresetsNameUnlessItIsAFactoryPreset)
+{
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    struct Case { const char* activeKey; const char* proposed; };
+    for (auto c : { Case { "User/Kick", "Kick" }, Case { "Factory/Default", "My Preset" }, Case { "", "My Preset" },
+                    Case { "  Loose ", "Loose" }, Case { "factory/Glue", "My Preset" } })
+    {
+        SCOPED_TRACE (c.activeKey);
+        activeMirror (e).presetKey = c.activeKey;
+        e.showSavePresetDialog();
+        ASSERT_FALSE (dialogs.asked.empty());
+        EXPECT_EQ (dialogs.last().title, "Save Preset");
+        EXPECT_EQ (dialogs.last().message, "Enter a name for the new preset");
+        EXPECT_EQ (dialogs.last().initialText, c.proposed);
+    }
+}
+
+TEST_F (PresetSave, RefusedNamesExplainWhyAndSaveNothing)
+{
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    struct Case { const char* typed; const char* message; };
+    for (auto c : { Case { "   ", "Preset name is invalid." }, Case { "..", "Preset name is invalid." },
+                    Case { "com3", "Preset name is reserved on Windows." } })
+    {
+        SCOPED_TRACE (c.typed);
+        e.showSavePresetDialog();
+        dialogs.answerName (1, c.typed);
+        EXPECT_EQ (dialogs.last().title, "Invalid Name");
+        EXPECT_EQ (dialogs.last().message, c.message);
+        EXPECT_EQ (dialogs.last().confirmText, "OK");
+        EXPECT_EQ (dialogs.last().cancelText, "");
+    }
+    EXPECT_TRUE (storeOf (*processor).userFolder.findChildFiles (juce::File::findFiles, false).isEmpty());
+    EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+}
+
+TEST_F (PresetSave, SavesTheCleanedNameAndMakesItTheActivePreset)
+{
+    auto& p = *processor;
+    auto& e = open();
+    DialogRecorder dialogs;
+    setParameter (p, ParamIDs::globalMix, 0.3f);
+    setParameter (p, ParamIDs::bypassOn, 1.0f);
+
+    e.showSavePresetDialog();
+    dialogs.answerName (1, "  Big:Kick  ");
+
+    ASSERT_EQ (dialogs.asked.size(), 1u); // no notice, no question
+    EXPECT_TRUE (storeOf (p).userPresetFile ("Big Kick").existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Big Kick");
+    EXPECT_EQ (processorSlotName (p, e.activeSlot), "User/Big Kick");
+    EXPECT_EQ (e.presetNameButton.getButtonText(), " Big Kick ");
+    EXPECT_EQ (parameterValue (p, ParamIDs::bypassOn), 1.0f);
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.3f, tolerance);
+    EXPECT_FALSE (p.dirty[e.activeSlot].load());
+    EXPECT_TRUE (e.presetLoadFlash.isVisible());
+
+    const bool listed = std::any_of (e.presetList.begin(), e.presetList.end(),
+                                     [] (const PresetEntry& entry) { return entry.key == "User/Big Kick"; });
+    EXPECT_TRUE (listed);
+}
+
+TEST_F (PresetSave, AnExistingNameAsksBeforeOverwriting)
+{
+    auto& p = *processor;
+    const auto file = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    const auto oldText = file.loadFileAsString();
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    for (int answer : { 0, 1 })
+    {
+        SCOPED_TRACE (answer);
+        setParameter (p, ParamIDs::globalMix, 0.7f);
+        e.showSavePresetDialog();
+        dialogs.answerName (1, "Kick");
+
+        ASSERT_EQ (dialogs.last().title, "Overwrite Preset");
+        EXPECT_EQ (dialogs.last().message, "\"Kick\" already exists. Overwrite it?");
+        EXPECT_EQ (dialogs.last().confirmText, "Overwrite");
+        EXPECT_EQ (dialogs.last().cancelText, "Cancel");
+        dialogs.answer (answer);
+
+        if (answer == 0)
+        {
+            EXPECT_EQ (file.loadFileAsString(), oldText);
+            EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+        }
+        else
+        {
+            EXPECT_NE (file.loadFileAsString(), oldText);
+            EXPECT_EQ (activeMirror (e).presetKey, "User/Kick");
+            EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.7f, tolerance);
+        }
+    }
+}
+
+TEST_F (PresetSave, AFailedWriteIsReportedAndNeverLoadsAnOlderFile)
+{
+    auto& p = *processor;
+    const auto file = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    const auto oldText = file.loadFileAsString();
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    struct Case { const char* name; bool exists; };
+    for (auto c : { Case { "Kick", true }, Case { "Fresh", false } }) // over an older file, and a new name
+    {
+        SCOPED_TRACE (c.name);
+        setParameter (p, ParamIDs::globalMix, 0.7f);
+        e.showSavePresetDialog();
+        {
+            const FileSizeLimit writesFail;
+            dialogs.answerName (1, c.name);
+            if (c.exists)
+            {
+                ASSERT_EQ (dialogs.last().title, "Overwrite Preset");
+                dialogs.answer (1);
+            }
+        }
+
+        EXPECT_EQ (dialogs.last().title, "Save Failed");
+        EXPECT_EQ (dialogs.last().message, "Could not write the preset file.\n\nPlease try a different name.");
+        EXPECT_EQ (dialogs.last().confirmText, "OK");
+        EXPECT_EQ (dialogs.last().cancelText, "");
+        EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.7f, tolerance); // live settings kept
+    }
+    EXPECT_EQ (file.loadFileAsString(), oldText);
+    EXPECT_FALSE (storeOf (p).userPresetFile ("Fresh").existsAsFile());
+}
+
+//==============================================================================
+using PresetDelete = PresetFixture;
+
+TEST_F (PresetDelete, NoticesForNoPresetAndFactoryPresets)
+{
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    struct Case { const char* key; const char* message; };
+    for (auto c : { Case { "", "No preset selected. Select a preset to delete." },
+                    Case { "Factory/Default", "Factory presets cannot be deleted." },
+                    Case { "factory/Glue Factory", "Factory presets cannot be deleted." } })
+    {
+        SCOPED_TRACE (c.key);
+        activeMirror (e).presetKey = c.key;
+        e.confirmDeletePreset();
+        ASSERT_FALSE (dialogs.asked.empty());
+        EXPECT_EQ (dialogs.last().title, "Delete Preset");
+        EXPECT_EQ (dialogs.last().message, c.message);
+        EXPECT_EQ (dialogs.last().confirmText, "OK");
+        EXPECT_EQ (dialogs.last().cancelText, "");
+    }
+    EXPECT_EQ (storeOf (*processor).factoryFolder.findChildFiles (juce::File::findFiles, false).size(), 5);
+}
+
+TEST_F (PresetDelete, ConfirmedDeleteRemovesTheFileAndLoadsTheDefault)
+{
+    auto& p = *processor;
+    const auto file = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    DialogRecorder dialogs;
+    e.loadPresetIntoActiveSlot ("User/Kick");
+
+    e.confirmDeletePreset();
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.last().title, "Delete Preset");
+    EXPECT_EQ (dialogs.last().message, "Are you sure you want to permanently delete\n\"User/Kick\"?");
+    EXPECT_EQ (dialogs.last().confirmText, "Delete");
+    EXPECT_EQ (dialogs.last().cancelText, "Cancel");
+
+    dialogs.answer (0);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Kick");
+
+    e.confirmDeletePreset();
+    dialogs.answer (1);
+    EXPECT_FALSE (file.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+    EXPECT_EQ (e.presetNameButton.getButtonText(), " Default ");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix),
+                 p.parameterState.getParameter (ParamIDs::globalMix)->getDefaultValue(), tolerance);
+    const bool stillListed = std::any_of (e.presetList.begin(), e.presetList.end(),
+                                          [] (const PresetEntry& entry) { return entry.key == "User/Kick"; });
+    EXPECT_FALSE (stillListed);
+}
+
+TEST_F (PresetDelete, ALooseKeyDeletesTheUserPresetOfThatNameNeverTheLooseFile)
+{
+    auto& p = *processor;
+    const auto user = writeUserPreset (p, "Loose", ParamIDs::globalMix, 0.2f);
+    const auto loose = storeOf (p).presetsRoot.getChildFile ("Loose.havrel");
+    ASSERT_TRUE (user.copyFileTo (loose));
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    activeMirror (e).presetKey = "Loose";
+    e.confirmDeletePreset();
+    dialogs.answer (1);
+
+    EXPECT_FALSE (user.existsAsFile());
+    EXPECT_TRUE (loose.existsAsFile());
+}
+
+TEST_F (PresetDelete, DeletesThePresetTheQuestionNamedAfterASlotSwitch)
+{
+    auto& p = *processor;
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    const auto snare = writeUserPreset (p, "Snare", ParamIDs::globalMix, 0.8f);
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    e.loadPresetIntoActiveSlot ("User/Kick"); // slot A
+    switchSlot (e, p, 1);
+    e.loadPresetIntoActiveSlot ("User/Snare"); // slot B
+    switchSlot (e, p, 0);
+
+    e.confirmDeletePreset(); // asks about User/Kick
+    ASSERT_EQ (dialogs.last().message, "Are you sure you want to permanently delete\n\"User/Kick\"?");
+    switchSlot (e, p, 1); // the shortcut still works while the question is open
+    dialogs.answer (1);
+
+    EXPECT_FALSE (kick.existsAsFile());
+    EXPECT_TRUE (snare.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Snare");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.8f, tolerance); // slot B's settings untouched
+}
+
+TEST_F (PresetDelete, DeletesThePresetTheQuestionNamedAfterSteppingToAnother)
+{
+    auto& p = *processor;
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    const auto snare = writeUserPreset (p, "Snare", ParamIDs::globalMix, 0.8f);
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    e.loadPresetIntoActiveSlot ("User/Kick");
+    e.confirmDeletePreset();
+    e.loadPresetIntoActiveSlot ("User/Snare"); // stepping while the question is open
+    setParameter (p, ParamIDs::globalMix, 0.9f); // and an edit on top
+    dialogs.answer (1);
+
+    EXPECT_FALSE (kick.existsAsFile());
+    EXPECT_TRUE (snare.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Snare");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.9f, tolerance);
+}
+
+TEST_F (PresetDelete, AnswersAfterTheEditorClosedDoNothing)
+{
+    auto& p = *processor;
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    DialogRecorder dialogs;
+    e.loadPresetIntoActiveSlot ("User/Kick");
+
+    e.confirmDeletePreset();
+    e.showSavePresetDialog();
+    auto deleteAnswer = dialogs.asked[0].answer;
+    auto saveAnswer = dialogs.asked[1].answerName;
+    close();
+
+    deleteAnswer (1);
+    juce::String typed ("Late");
+    saveAnswer (1, typed);
+    EXPECT_TRUE (kick.existsAsFile());
+    EXPECT_FALSE (storeOf (p).userPresetFile ("Late").existsAsFile());
+}
+
+//==============================================================================
+// The same flows through the real in-window dialogs.
+namespace
+{
+template <typename T>
+T* findChild (juce::Component& root, std::function<bool (T&)> matches)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (child); t != nullptr && matches (*t))
+            return t;
+        if (auto* found = findChild<T> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+juce::Button* buttonLabelled (juce::Component& root, const juce::String& text)
+{
+    return findChild<juce::Button> (root, [&] (juce::Button& b) { return b.getButtonText() == text; });
+}
+} // namespace
+
+using PresetDialogs = PresetFixture;
+
+TEST_F (PresetDialogs, DeleteQuestionStaysAboveTheLoadFlashAndItsAnswerDeletes)
+{
+    auto& p = *processor;
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    e.loadPresetIntoActiveSlot ("User/Kick");
+
+    e.confirmDeletePreset();
+    ASSERT_EQ (e.dialogCount, 1);
+    ASSERT_NE (e.topDialog.getComponent(), nullptr);
+
+    // A preset step while the question is open flashes the name without covering the question.
+    e.loadPresetIntoActiveSlot ("User/Kick");
+    EXPECT_GT (e.getIndexOfChildComponent (e.topDialog.getComponent()), e.getIndexOfChildComponent (&e.presetLoadFlash));
+
+    auto* deleteButton = buttonLabelled (*e.topDialog, "Delete");
+    ASSERT_NE (deleteButton, nullptr);
+    deleteButton->triggerClick();
+    pump (60);
+
+    EXPECT_EQ (e.dialogCount, 0);
+    EXPECT_FALSE (kick.existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+}
+
+TEST_F (PresetDialogs, SaveThroughTheNameDialog)
+{
+    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    e.showSavePresetDialog();
+    ASSERT_EQ (e.dialogCount, 1);
+
+    auto* field = findChild<juce::TextEditor> (*e.topDialog, [] (juce::TextEditor&) { return true; });
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "My Preset");
+    field->setText ("Typed");
+    auto* confirm = buttonLabelled (*e.topDialog, "CONFIRM");
+    ASSERT_NE (confirm, nullptr);
+    confirm->triggerClick();
+    pump (60);
+
+    EXPECT_EQ (e.dialogCount, 0);
+    EXPECT_TRUE (storeOf (*processor).userPresetFile ("Typed").existsAsFile());
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Typed");
+}
