@@ -145,7 +145,9 @@ TEST_F (SlotMenuFixture, ResetOfTheInactiveAndTheActiveSlot)
         SCOPED_TRACE (active ? "active slot" : "inactive slot");
         giveSlotBItsOwnSettings();
         if (active)
+        {
             ASSERT_TRUE (processor->switchToSlotB());
+        }
         set (ParamIDs::outputGain, -2.0f);
         e.refreshSlotView (1);
         const auto before = allValues();
