@@ -167,8 +167,7 @@ void QuarvelAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
 
 void QuarvelAudioProcessorEditor::closeSlotMenu()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && mm->isThisTheMessageThread())
+    if (isOnMessageThread())
     {
         if (auto* box = dynamic_cast<juce::CallOutBox*> (slotMenuBox.getComponent()))
         {
