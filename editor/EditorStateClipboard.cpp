@@ -53,7 +53,7 @@ bool QuarvelAudioProcessorEditor::pasteStateIntoSlot (int slot)
     {
         auto& clipboard = getStateClipboard();
         const juce::ScopedLock sl (clipboard.lock);
-        data = clipboard.stateData;
+        data = juce::MemoryBlock (clipboard.stateData); // copy-constructed: JUCE's copy-assignment memcpys from null when empty
         key = clipboard.presetKey;
         isDirty = clipboard.dirty;
         slotHasBaseline = clipboard.hasBaseline;

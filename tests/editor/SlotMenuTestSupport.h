@@ -5,6 +5,7 @@
 #include "HavrelStateMenu.h"
 #include "StateClipboard.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ inline void setClipboard (const juce::MemoryBlock& data, const juce::String& key
 {
     auto& c = getStateClipboard();
     const juce::ScopedLock sl (c.lock);
-    c.stateData = data;
+    c.stateData = juce::MemoryBlock (data); // JUCE's copy-assignment memcpys even 0 bytes from null
     c.presetKey = key;
     c.dirty = dirty;
     c.hasBaseline = hasBaseline;
@@ -141,6 +142,20 @@ struct SlotMenuFixture : edtest::EditorFixture
         return box != nullptr && box->getNumChildComponents() > 0
                    ? dynamic_cast<HavrelStateMenu*> (box->getChildComponent (0))
                    : nullptr;
+    }
+
+    /** Puts the window on screen, as a right click on it finds it; a call-out box takes the
+        keyboard focus, which only a showing window can give. False without an X display. */
+    bool showOnScreen()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return false;
+        if (editor == nullptr)
+            open();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpBriefly();
+        return editor->isShowing();
     }
 
     /** Opens a slot's menu the way a right click on its button does. */

@@ -21,7 +21,9 @@ Mirror mirrorOf (const SlotMirror& m) { return { m.presetKey, m.dirty, m.hasBase
 
 TEST_F (SlotMenuFixture, EachSlotsMenuShowsItsFourRowsInAnInvisibleBoxInTheWindow)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     struct Case { int slot; const char* copyRow; };
     for (auto c : { Case { 0, "Copy A to B" }, Case { 1, "Copy B to A" } })
     {
@@ -58,7 +60,9 @@ TEST_F (SlotMenuFixture, EachSlotsMenuShowsItsFourRowsInAnInvisibleBoxInTheWindo
 
 TEST_F (SlotMenuFixture, PasteRowIsDecidedWhenTheMenuOpens)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     auto* menu = openMenu (1);
     ASSERT_NE (menu, nullptr);
     EXPECT_FALSE (menu->pasteStateButton.isEnabled());
@@ -73,7 +77,8 @@ TEST_F (SlotMenuFixture, PasteRowIsDecidedWhenTheMenuOpens)
 
 TEST_F (SlotMenuFixture, DisabledPasteRowNeitherPastesNorCloses)
 {
-    open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     giveSlotBItsOwnSettings();
     const auto before = allValues();
     juce::Component::SafePointer<juce::CallOutBox> box;
@@ -91,7 +96,9 @@ TEST_F (SlotMenuFixture, DisabledPasteRowNeitherPastesNorCloses)
 
 TEST_F (SlotMenuFixture, CopyBToAFromBsMenuPutsBOnTheLiveParametersAndInAsView)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     giveSlotBItsOwnSettings();
     set (ParamIDs::bypassOn, 1.0f);
     ASSERT_EQ (e.activeSlot, 0);
@@ -117,7 +124,9 @@ TEST_F (SlotMenuFixture, CopyBToAFromBsMenuPutsBOnTheLiveParametersAndInAsView)
 
 TEST_F (SlotMenuFixture, CopyAToBTakesTheLiveSettingsAndTheSwitchShowsThem)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     // A's stored snapshot dates from the prepare; the live settings have moved on since.
     set (ParamIDs::inputGain, -4.0f);
     set (ParamIDs::hpfHz, 250.0f);
@@ -138,7 +147,9 @@ TEST_F (SlotMenuFixture, CopyAToBTakesTheLiveSettingsAndTheSwitchShowsThem)
 
 TEST_F (SlotMenuFixture, ResetOfTheInactiveAndTheActiveSlot)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     set (ParamIDs::bypassOn, 1.0f);
     for (bool active : { false, true })
     {
@@ -175,52 +186,58 @@ TEST_F (SlotMenuFixture, ResetOfTheInactiveAndTheActiveSlot)
     }
 }
 
-// Right click on B while A's menu is open: A's box must go, even when it is not on screen, or it
-// would stay modal and, as the editor's listener, call into it after the window closed.
-TEST_F (SlotMenuFixture, AReplacedMenuIsClosedAndUnhooked)
+// Right click on B while A's menu is open: the click outside hides A's box and takes it out of
+// the modal state, then reaches B, whose menu replaces A's while A's box still exists, not showing.
+// That box must be closed and unhooked too, or it would call into the editor after the window closed.
+TEST_F (SlotMenuFixture, AMenuReplacedByARightClickOnTheOtherSlotIsClosedAndUnhooked)
 {
-    open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     ASSERT_NE (openMenu (0), nullptr);
     juce::Component::SafePointer<juce::CallOutBox> first (slotMenuBox());
-    ASSERT_FALSE (first->isShowing()); // the editor is not on a desktop here
+    ASSERT_TRUE (first->isShowing());
 
+    first->inputAttemptWhenModal(); // what JUCE does with a click outside a modal box
+    ASSERT_FALSE (first->isShowing());
+    e.showSlotMenu (1, e.slotBButton); // the right click then reaches B
+    auto* second = slotMenuBox();
+    ASSERT_NE (second, nullptr);
+    ASSERT_NE (second, first.getComponent());
+    ASSERT_NE (first.getComponent(), nullptr);
+    EXPECT_NE (&first->getLookAndFeel(), e.calloutLookAndFeel.get()) << "the replaced box was not closed";
+
+    // The window closes before the hidden box is deleted: nothing may call back (AddressSanitizer
+    // reports a call into the deleted editor).
+    close();
+    edtest::pump (250);
+    EXPECT_EQ (first.getComponent(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
+TEST_F (SlotMenuFixture, AMenuReplacedWhileShowingIsClosed)
+{
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    ASSERT_NE (openMenu (0), nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> first (slotMenuBox());
     ASSERT_NE (openMenu (1), nullptr);
     juce::Component::SafePointer<juce::CallOutBox> second (slotMenuBox());
-    EXPECT_NE (first.getComponent(), second.getComponent());
     slottest::pumpBriefly();
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_NE (second.getComponent(), nullptr);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
-
-    // Replaced again and the window closed at once: every box goes away without calling back.
-    ASSERT_NE (openMenu (0), nullptr);
     close();
     edtest::pump (250);
     EXPECT_EQ (second.getComponent(), nullptr);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
-TEST_F (SlotMenuFixture, AReplacedMenuOnScreenIsClosedToo)
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
-    auto& e = open();
-    e.addToDesktop (0);
-    e.setVisible (true);
-    ASSERT_NE (openMenu (0), nullptr);
-    juce::Component::SafePointer<juce::CallOutBox> first (slotMenuBox());
-    ASSERT_NE (openMenu (1), nullptr);
-    slottest::pumpBriefly();
-    EXPECT_EQ (first.getComponent(), nullptr);
-    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
-    close();
-    edtest::pump (250);
-    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
-}
-
 TEST_F (SlotMenuFixture, MenuClosesThePresetMenuAndStaysBelowAnOpenDialog)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     juce::Component stalePresetMenu;
     e.presetMenuBox = &stalePresetMenu;
     std::unique_ptr<juce::Component> dialog = std::make_unique<juce::Component>();

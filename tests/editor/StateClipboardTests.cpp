@@ -74,7 +74,9 @@ TEST_F (SlotMenuFixture, PasteIntoTheActiveSlotAppliesAtOnceIntoTheInactiveOnlyO
 
 TEST_F (SlotMenuFixture, PasteRowPastesThroughTheMenu)
 {
-    auto& e = open();
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto& e = *editor;
     ASSERT_TRUE (e.copySlotStateToClipboard (0));
     giveSlotBItsOwnSettings();
     auto* menu = openMenu (1);
@@ -95,7 +97,10 @@ TEST_F (SlotMenuFixture, PasteRowPastesThroughTheMenu)
 
 TEST_F (SlotMenuFixture, NothingPastesFromAnEmptyOrUnusableClipboard)
 {
-    auto& e = open();
+    const bool onScreen = showOnScreen(); // the menu part needs a window on screen
+    if (editor == nullptr)
+        open();
+    auto& e = *editor;
     giveSlotBItsOwnSettings();
 
     juce::MemoryBlock garbage ("not a state", 11);
@@ -121,9 +126,12 @@ TEST_F (SlotMenuFixture, NothingPastesFromAnEmptyOrUnusableClipboard)
         EXPECT_NE (presetName (0), "User/Bad");
         EXPECT_DOUBLE_EQ (slotValue (1, ParamIDs::inputGain), 3.0);
 
-        auto* menu = openMenu (1);
-        ASSERT_NE (menu, nullptr);
-        EXPECT_FALSE (menu->pasteStateButton.isEnabled());
+        if (onScreen)
+        {
+            auto* menu = openMenu (1);
+            ASSERT_NE (menu, nullptr);
+            EXPECT_FALSE (menu->pasteStateButton.isEnabled());
+        }
     }
 }
 
