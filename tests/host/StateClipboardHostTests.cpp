@@ -11,18 +11,10 @@ namespace
 {
 // Defined at the end, after the X headers (their macros clash with JUCE and GoogleTest names).
 void moveMouse (juce::Point<int> screenPosition);
-void pressAndRelease (unsigned int xButton);
+void clickAt (juce::Point<int> screenPosition, unsigned int xButton);
 constexpr unsigned int leftButton = 1, rightButton = 3;
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-void clickAt (juce::Point<int> screenPosition, unsigned int xButton)
-{
-    moveMouse (screenPosition);
-    pump (60);
-    pressAndRelease (xButton);
-    pump (60);
-}
 
 void writePng (const juce::Image& image, const juce::String& name)
 {
@@ -125,7 +117,10 @@ struct HostedWindow
         pump (300); // let its hover settle
         const auto before = capture();
         clickAt (screen (slotACentre), rightButton);
-        pump (250); // the menu fades in over 150 ms
+        // The menu fades in over 150 ms. A call-out box of a plug-in that has lost the keyboard focus
+        // (tests in parallel on one X server take it) closes itself 200 ms after opening: look and
+        // click before that.
+        pump (170);
         const auto after = capture();
         writePng (after, pngPrefix + "-menu.png");
 
@@ -186,33 +181,42 @@ TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAn
     ASSERT_NE (targetBefore->getStringAttribute ("slotPresetA"), "User/Alpha");
     ASSERT_EQ (parameterText (*target, "Input", "General"), "0.00");
 
-    // One window after the other, at a spot other hosted-window tests leave alone (they may share
-    // the X server when tests run in parallel).
+    // One window after the other, at a spot other hosted-window tests leave alone. Tests running
+    // in parallel share the X server and can take the pointer or the focus at a bad moment, so the
+    // copy-and-paste round is tried again when nothing arrived; a fault fails every round.
     const juce::Point<int> origin { 700, 300 };
+    bool pasted = false;
+    for (int round = 0; round < 3 && ! pasted; ++round)
     {
-        // Source: right-click "A", then "Copy state" (the second row).
-        HostedWindow sourceWindow (*source, origin);
-        ASSERT_NE (sourceWindow.editor, nullptr);
-        ASSERT_TRUE (sourceWindow.window->waitForEmbeddedWindow());
-        const auto rows = sourceWindow.openSlotAMenu ("clipboard-source");
-        ASSERT_EQ (rows.size(), 4) << "no slot menu showed in the source window";
-        clickAt (rows[1], leftButton);
-        pump (300);
+        {
+            // Source: right-click "A", then "Copy state" (the second row).
+            HostedWindow sourceWindow (*source, origin);
+            ASSERT_NE (sourceWindow.editor, nullptr);
+            ASSERT_TRUE (sourceWindow.window->waitForEmbeddedWindow());
+            const auto rows = sourceWindow.openSlotAMenu ("clipboard-source");
+            if (rows.size() != 4)
+                continue;
+            clickAt (rows[1], leftButton);
+            pump (300);
+        }
+        EXPECT_EQ (parameterText (*target, "Input", "General"), "0.00"); // a copy changes no instance
+        {
+            // Target: right-click "A", then "Paste state" (the third row).
+            HostedWindow targetWindow (*target, origin);
+            ASSERT_NE (targetWindow.editor, nullptr);
+            ASSERT_TRUE (targetWindow.window->waitForEmbeddedWindow());
+            const auto rows = targetWindow.openSlotAMenu ("clipboard-target");
+            if (rows.size() != 4)
+                continue;
+            clickAt (rows[2], leftButton);
+            pump (300);
+            moveMouse ({ 0, 1000 });
+            pump (200);
+            writePng (targetWindow.capture(), "clipboard-target-pasted.png");
+        }
+        pasted = parameterText (*target, "Input", "General") == "3.00";
     }
-    EXPECT_EQ (parameterText (*target, "Input", "General"), "0.00"); // a copy changes no instance
-    {
-        // Target: right-click "A", then "Paste state" (the third row).
-        HostedWindow targetWindow (*target, origin);
-        ASSERT_NE (targetWindow.editor, nullptr);
-        ASSERT_TRUE (targetWindow.window->waitForEmbeddedWindow());
-        const auto rows = targetWindow.openSlotAMenu ("clipboard-target");
-        ASSERT_EQ (rows.size(), 4) << "no slot menu showed in the target window";
-        clickAt (rows[2], leftButton);
-        pump (300);
-        moveMouse ({ 0, 1000 });
-        pump (200);
-        writePng (targetWindow.capture(), "clipboard-target-pasted.png");
-    }
+    ASSERT_TRUE (pasted) << "the paste never arrived in the target";
 
     // A is the target's live slot: the settings are on its parameters at once.
     EXPECT_EQ (parameterText (*target, "Input", "General"), "3.00");
@@ -245,14 +249,16 @@ void moveMouse (juce::Point<int> p)
     }
 }
 
-void pressAndRelease (unsigned int xButton)
+// Move, press and release in one go, so no other client's pointer move can come in between.
+void clickAt (juce::Point<int> p, unsigned int xButton)
 {
     if (auto* display = XOpenDisplay (nullptr))
     {
+        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
         XTestFakeButtonEvent (display, xButton, True, CurrentTime);
-        XFlush (display);
         XTestFakeButtonEvent (display, xButton, False, CurrentTime);
         XCloseDisplay (display);
     }
+    pump (30);
 }
 } // namespace
