@@ -1,0 +1,264 @@
+// Copy state in one hosted instance's window and paste state in another's: the two instances of the
+// bundle share one clipboard because the host loads the module once. The plug-in's components live
+// in its own JUCE copy, out of the host's reach, so the test works the windows as a user does: real
+// X pointer events on the embedded windows, and the menu found on screen.
+#include "HostTestSupport.h"
+#include "HostedEditorSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Defined at the end, after the X headers (their macros clash with JUCE and GoogleTest names).
+void moveMouse (juce::Point<int> screenPosition);
+void clickAt (juce::Point<int> screenPosition, unsigned int xButton);
+constexpr unsigned int leftButton = 1, rightButton = 3;
+
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
+    dir.createDirectory();
+    auto file = dir.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** JUCE's VST3 host wraps the plug-in's own state as base-64 text in a VST3PluginState element. */
+std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+    if (wrapper == nullptr)
+        return {};
+    auto* component = wrapper->getChildByName ("IComponent");
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock ours;
+    if (! ours.fromBase64Encoding (component->getAllSubText().trim()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+}
+
+juce::MemoryBlock withPluginElement (const juce::MemoryBlock& hostedState, const juce::XmlElement& ours)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+    juce::MemoryBlock oursBinary;
+    juce::AudioProcessor::copyXmlToBinary (ours, oursBinary);
+    wrapper->getChildByName ("IComponent")->getFirstChildElement()->setText (oursBinary.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+void processOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
+
+juce::String parameterText (juce::AudioPluginInstance& instance, const char* name, const char* group)
+{
+    auto* p = HostTest::findParameter (instance, name, group);
+    return p != nullptr ? p->getText (p->getValue(), 16) : juce::String ("missing");
+}
+
+/** The bounds of the pixels that differ between two captures within an area. */
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within)
+{
+    juce::Rectangle<int> area;
+    for (int y = within.getY(); y < within.getBottom(); ++y)
+        for (int x = within.getX(); x < within.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
+}
+
+/** One hosted instance with its editor in a host window at a given screen position. */
+struct HostedWindow
+{
+    HostedWindow (juce::AudioPluginInstance& p, juce::Point<int> origin) : instance (p)
+    {
+        editor.reset (instance.createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+        window = std::make_unique<HostTest::EditorWindow> (*editor);
+        window->setTopLeftPosition (origin);
+    }
+
+    ~HostedWindow()
+    {
+        window.reset();
+        if (editor != nullptr)
+            instance.editorBeingDeleted (editor.get());
+        editor.reset();
+        pump (50);
+    }
+
+    juce::Point<int> screen (juce::Point<int> inEditor) const { return window->getScreenPosition() + inEditor; }
+    juce::Image capture() const { return HostTest::captureScreen (window->getScreenBounds()); }
+
+    /** Right-clicks the A button and returns the on-screen centres of the menu's four rows (none
+        when no menu showed up). */
+    juce::Array<juce::Point<int>> openSlotAMenu (const juce::String& pngPrefix)
+    {
+        const juce::Point<int> slotACentre { 382 + 17, 15 + 17 }; // the "A" button, 34 x 34 at (382, 15)
+        moveMouse (screen (slotACentre));
+        pump (300); // let its hover settle
+        const auto before = capture();
+        clickAt (screen (slotACentre), rightButton);
+        // The menu fades in over 150 ms. A call-out box of a plug-in that has lost the keyboard focus
+        // (tests in parallel on one X server take it) closes itself 200 ms after opening: look and
+        // click before that.
+        pump (170);
+        const auto after = capture();
+        writePng (after, pngPrefix + "-menu.png");
+
+        // Where a menu under "A" can be: below the top bar (its hover and flashes animate) and
+        // clear of the faders and the meters, which move on their own; the menu's top rows are there.
+        const juce::Rectangle<int> searchArea { 200, 50, 312, 120 };
+        const auto changed = changedArea (before, after, searchArea);
+        juce::Array<juce::Point<int>> rows;
+        if (changed.getWidth() < 100 || changed.getHeight() < 64)
+            return rows;
+        // Four rows of 32 px from the menu's top-left corner; aim a little right of the row's text start.
+        for (int i = 0; i < 4; ++i)
+            rows.add (screen ({ changed.getX() + 24, changed.getY() + 16 + 32 * i }));
+        return rows;
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostTest::EditorWindow> window;
+};
+} // namespace
+
+TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAndEditedFlag)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto source = HostTest::load();
+    auto target = HostTest::load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    target->prepareToPlay (48000.0, 512);
+
+    // The source's slot A: input +3 dB and snap 80, named "User/Alpha", edited against its baseline.
+    HostTest::setNormalised (*HostTest::findParameter (*source, "Input", "General"),
+                             HostTest::findParameter (*source, "Input", "General")->getValueForText ("3"));
+    HostTest::setNormalised (*HostTest::findParameter (*source, "Snap", "Pedal"),
+                             HostTest::findParameter (*source, "Snap", "Pedal")->getValueForText ("80"));
+    processOneBlock (*source);
+    const auto initial = stateOf (*source);
+    auto ours = pluginElement (initial);
+    ASSERT_NE (ours, nullptr);
+    ours->setAttribute ("slotPresetA", "User/Alpha");
+    ours->setAttribute ("slotDirtyA", "1");
+    ours->setAttribute ("slotHasBaselineA", "1");
+    ours->setAttribute ("slotBaselineA01", "0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1,0,0.25,0.75");
+    const auto prepared = withPluginElement (initial, *ours);
+    source->setStateInformation (prepared.getData(), (int) prepared.getSize());
+    processOneBlock (*source);
+    const auto sourceOurs = pluginElement (stateOf (*source));
+    ASSERT_NE (sourceOurs, nullptr);
+    ASSERT_EQ (sourceOurs->getStringAttribute ("slotPresetA"), "User/Alpha");
+    ASSERT_EQ (sourceOurs->getStringAttribute ("slotDirtyA"), "1");
+
+    const auto targetBefore = pluginElement (stateOf (*target));
+    ASSERT_NE (targetBefore, nullptr);
+    ASSERT_NE (targetBefore->getStringAttribute ("slotPresetA"), "User/Alpha");
+    ASSERT_EQ (parameterText (*target, "Input", "General"), "0.00");
+
+    // One window after the other, at a spot other hosted-window tests leave alone. Tests running
+    // in parallel share the X server and can take the pointer or the focus at a bad moment, so the
+    // copy-and-paste round is tried again when nothing arrived; a fault fails every round.
+    const juce::Point<int> origin { 700, 300 };
+    bool pasted = false;
+    for (int round = 0; round < 3 && ! pasted; ++round)
+    {
+        {
+            // Source: right-click "A", then "Copy state" (the second row).
+            HostedWindow sourceWindow (*source, origin);
+            ASSERT_NE (sourceWindow.editor, nullptr);
+            ASSERT_TRUE (sourceWindow.window->waitForEmbeddedWindow());
+            const auto rows = sourceWindow.openSlotAMenu ("clipboard-source");
+            if (rows.size() != 4)
+                continue;
+            clickAt (rows[1], leftButton);
+            pump (300);
+        }
+        EXPECT_EQ (parameterText (*target, "Input", "General"), "0.00"); // a copy changes no instance
+        {
+            // Target: right-click "A", then "Paste state" (the third row).
+            HostedWindow targetWindow (*target, origin);
+            ASSERT_NE (targetWindow.editor, nullptr);
+            ASSERT_TRUE (targetWindow.window->waitForEmbeddedWindow());
+            const auto rows = targetWindow.openSlotAMenu ("clipboard-target");
+            if (rows.size() != 4)
+                continue;
+            clickAt (rows[2], leftButton);
+            pump (300);
+            moveMouse ({ 0, 1000 });
+            pump (200);
+            writePng (targetWindow.capture(), "clipboard-target-pasted.png");
+        }
+        pasted = parameterText (*target, "Input", "General") == "3.00";
+    }
+    ASSERT_TRUE (pasted) << "the paste never arrived in the target";
+
+    // A is the target's live slot: the settings are on its parameters at once.
+    EXPECT_EQ (parameterText (*target, "Input", "General"), "3.00");
+    EXPECT_EQ (parameterText (*target, "Snap", "Pedal"), "80.00");
+    const auto targetAfter = pluginElement (stateOf (*target));
+    ASSERT_NE (targetAfter, nullptr);
+    EXPECT_EQ (targetAfter->getStringAttribute ("slotPresetA"), "User/Alpha");
+    EXPECT_EQ (targetAfter->getStringAttribute ("slotDirtyA"), "1");
+    EXPECT_EQ (targetAfter->getStringAttribute ("slotHasBaselineA"), "1");
+    EXPECT_EQ (targetAfter->getStringAttribute ("slotBaselineA01"), sourceOurs->getStringAttribute ("slotBaselineA01"));
+    EXPECT_EQ (targetAfter->getChildByName ("STATE_A")->getAllSubText(), sourceOurs->getChildByName ("STATE_A")->getAllSubText());
+    // Slot B of the target is untouched.
+    EXPECT_EQ (targetAfter->getStringAttribute ("slotPresetB"), targetBefore->getStringAttribute ("slotPresetB"));
+
+    source->releaseResources();
+    target->releaseResources();
+}
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+void moveMouse (juce::Point<int> p)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+        XCloseDisplay (display);
+    }
+}
+
+// Move, press and release in one go, so no other client's pointer move can come in between.
+void clickAt (juce::Point<int> p, unsigned int xButton)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+        XTestFakeButtonEvent (display, xButton, True, CurrentTime);
+        XTestFakeButtonEvent (display, xButton, False, CurrentTime);
+        XCloseDisplay (display);
+    }
+    pump (30);
+}
+} // namespace
