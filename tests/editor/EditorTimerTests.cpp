@@ -138,6 +138,38 @@ TEST_F (EditorFixture, TextButtonsFollowEveryParameterState)
     }
 }
 
+TEST_F (EditorFixture, ARefreshOutsideTheTimerIsWhatTheNextSyncComparesWith)
+{
+    // A preset load or a click refreshes buttons directly; when the parameter then returns to the
+    // value the timer saw before, the buttons must follow it back.
+    auto& e = open();
+    auto& p = *processor;
+    struct Case { const char* id; int from, to; BarButton* button; const char* textFrom; };
+    const Case cases[] = {
+        { ParamIDs::wetPolarity, 0, 1, &e.polarityButton, "PH 0" },
+        { ParamIDs::filterButton, 0, 1, &e.filtersButton, "FILTERS: PRE" },
+        { ParamIDs::limiterButton, 0, 2, &e.limiterModeButton, "OFF" },
+        { ParamIDs::channelMode, 0, 1, &e.channelModeButton, "STEREO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        setIndex (p, c.id, c.from);
+        e.syncUiWithParameters();
+        ASSERT_EQ (c.button->getButtonText(), c.textFrom);
+
+        setIndex (p, c.id, c.to);
+        e.updateFilterAndPolarityButtons();
+        e.updateLimiterButton();
+        e.updateChannelModeButton();
+        ASSERT_NE (c.button->getButtonText(), c.textFrom);
+
+        setIndex (p, c.id, c.from);
+        e.syncUiWithParameters();
+        EXPECT_EQ (c.button->getButtonText(), c.textFrom);
+    }
+}
+
 TEST_F (EditorFixture, ChannelButtonIsAGreyedMonoOnAMonoBusAndComesBackWithStereo)
 {
     auto& e = open();
