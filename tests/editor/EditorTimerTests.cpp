@@ -21,6 +21,20 @@ constexpr float alphaStep = 1.0f / 255.0f + 1.0e-4f;
 
 bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
+/** Runs the message loop until the condition holds (a window's state follows X events) or time runs out. */
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
+        edtest::pump (10);
+    }
+    return true;
+}
+
 juce::RangedAudioParameter& param (QuarvelAudioProcessor& p, const char* id)
 {
     auto* found = p.parameterState.getParameter (id);
@@ -457,13 +471,14 @@ TEST_F (EditorFixture, TenChangeMessagesMakeOneRefresh)
     auto& e = static_cast<CountingEditor&> (*editor);
     e.addToDesktop (0);
     e.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
     edtest::pump (50);
-    ASSERT_TRUE (e.isShowing());
     e.refreshes = 0;
 
     processor->setSlotPresetName (0, "User/Kick");
     for (int i = 0; i < 10; ++i)
         e.changeListenerCallback (processor.get());
+    ASSERT_TRUE (pumpUntil ([&e] { return e.refreshes > 0; }));
     edtest::pump (100);
     EXPECT_EQ (e.refreshes, 1);
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Kick ");
@@ -474,6 +489,7 @@ TEST_F (EditorFixture, TenChangeMessagesMakeOneRefresh)
     std::thread ([this] { for (int i = 0; i < 5; ++i) processor->requestUiRefresh(); }).join();
     for (int i = 0; i < 5; ++i)
         processor->requestUiRefresh();
+    ASSERT_TRUE (pumpUntil ([&e] { return e.refreshes > 0; }));
     edtest::pump (100);
     EXPECT_EQ (e.refreshes, 1);
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Snare ");
@@ -481,7 +497,7 @@ TEST_F (EditorFixture, TenChangeMessagesMakeOneRefresh)
     // An empty processor name leaves the mirror's key as it was.
     processor->presetName[1] = {};
     e.changeListenerCallback (processor.get());
-    edtest::pump (50);
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.slotsChanged.load(); }));
     EXPECT_EQ (e.slotMirrors[1].presetKey, "Factory/Default");
 }
 
@@ -493,22 +509,21 @@ TEST_F (EditorFixture, RefreshArrivingWhileHiddenIsAppliedWhenTheWindowShowsAgai
     auto& e = open();
     e.addToDesktop (0);
     e.setVisible (true);
-    edtest::pump (50);
-    ASSERT_TRUE (e.isShowing());
+    ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
     ASSERT_EQ (e.presetNameButton.getButtonText(), " Default ");
 
     e.setVisible (false);
     processor->setSlotPresetName (0, "User/Hidden");
     processor->dirty[0] = true;
     processor->requestUiRefresh();
+    ASSERT_TRUE (pumpUntil ([&e] { return e.slotsChanged.load(); })) << "the change message arrives";
     edtest::pump (100);
     EXPECT_TRUE (e.slotsChanged.load()) << "kept for when the window shows";
     EXPECT_EQ (e.slotMirrors[0].presetKey, "Factory/Default");
 
     // No further change message comes; showing the window is enough.
     e.setVisible (true);
-    edtest::pump (100);
-    EXPECT_FALSE (e.slotsChanged.load());
+    EXPECT_TRUE (pumpUntil ([&e] { return ! e.slotsChanged.load(); }));
     EXPECT_EQ (e.slotMirrors[0].presetKey, "User/Hidden");
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Hidden * ");
 }
