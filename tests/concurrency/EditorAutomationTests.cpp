@@ -160,3 +160,43 @@ TEST_F (Fixture, EditorStaysInStepWithAutomationFromTheAudioThread)
     EXPECT_FALSE (processor.dirty[0].load());
     expectControlsMatchTheParameters();
 }
+
+TEST_F (Fixture, HostThreadChangingTheBusLayoutReachesTheChannelButton)
+{
+    auto layoutOf = [] (const juce::AudioChannelSet& set)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return layout;
+    };
+
+    // Some hosts set the layout from a thread of their own while the window is open.
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            processor.setBusesLayout (layoutOf (i % 2 == 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo()));
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+        processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono()));
+    });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - started < 500.0)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        editor->lastMeterStepMs = juce::Time::getMillisecondCounter() - 100;
+        editor->timerCallback();
+        const auto text = editor->channelModeButton.getButtonText();
+        ASSERT_EQ (text == "MONO", editor->lastMainBusChannels != (std::array<int, 2> { 2, 2 })) << text;
+    }
+
+    stop = true;
+    host.join();
+    editor->lastMeterStepMs = juce::Time::getMillisecondCounter() - 100;
+    editor->timerCallback();
+    EXPECT_EQ (editor->channelModeButton.getButtonText(), "MONO");
+    EXPECT_FALSE (editor->channelModeButton.getClickingTogglesState());
+}
