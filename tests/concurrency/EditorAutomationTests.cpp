@@ -200,3 +200,37 @@ TEST_F (Fixture, HostThreadChangingTheBusLayoutReachesTheChannelButton)
     EXPECT_EQ (editor->channelModeButton.getButtonText(), "MONO");
     EXPECT_FALSE (editor->channelModeButton.getClickingTogglesState());
 }
+
+TEST_F (Fixture, SlotKeyLookupWhileAHostThreadRestoresState)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> restores { 0 };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            ++restores;
+        }
+    });
+
+    // A blank slot name sends the lookup to the state tree, which the restores replace. The message
+    // loop stays still meanwhile, so nothing but the lookup itself orders it against the restores.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - started < 500.0 || restores.load() < 5)
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock (processor.slotNameLock);
+            processor.presetName[1] = {};
+        }
+        editor->refreshSlotPresetKey (1);
+    }
+
+    stop = true;
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (editor->slotMirrors[1].presetKey.isEmpty());
+}
