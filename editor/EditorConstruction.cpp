@@ -319,9 +319,6 @@ QuarvelAudioProcessorEditor::QuarvelAudioProcessorEditor (QuarvelAudioProcessor&
     }
     updatePresetNameDisplay();
 
-    const auto layout = audioProcessor.getBusesLayout();
-    lastMainBusChannels = { layout.inputBuses.isEmpty() ? 0 : layout.inputBuses.getReference (0).size(),
-                            layout.outputBuses.isEmpty() ? 0 : layout.outputBuses.getReference (0).size() };
     updateChannelModeButton();
 
     setSize (editorWidth, editorHeight);

@@ -88,8 +88,9 @@ void QuarvelAudioProcessorEditor::refreshSlotPresetKey (int slot)
     audioProcessor.getSlotPresetNames (names[0], names[1]);
     auto name = names[slot].trim();
 
+    // copyState reads the tree under the parameter state's lock; a host thread may replace it.
     if (name.isEmpty())
-        name = audioProcessor.parameterState.state.getProperty ("presetName").toString().trim();
+        name = audioProcessor.parameterState.copyState().getProperty ("presetName").toString().trim();
 
     if (name.isNotEmpty())
         slotMirrors[(size_t) slot].presetKey = name;

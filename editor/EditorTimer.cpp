@@ -28,11 +28,11 @@ int limiterIndexOf (const juce::AudioParameterChoice* choice, const juce::Ranged
     return juce::jlimit (0, 2, index);
 }
 
-std::array<int, 2> mainBusChannels (const juce::AudioProcessor& p)
+// The processor keeps these current on every layout change; the bus objects themselves may be
+// rebuilt by a host thread while the editor looks.
+std::array<int, 2> mainBusChannels (const QuarvelAudioProcessor& p)
 {
-    const auto layout = p.getBusesLayout();
-    return { layout.inputBuses.isEmpty() ? 0 : layout.inputBuses.getReference (0).size(),
-             layout.outputBuses.isEmpty() ? 0 : layout.outputBuses.getReference (0).size() };
+    return { p.mainInputChannels.load(), p.mainOutputChannels.load() };
 }
 } // namespace
 
@@ -43,7 +43,7 @@ void QuarvelAudioProcessorEditor::timerCallback()
 
     const auto nowMs = juce::Time::getMillisecondCounter();
     tickAnimations (nowMs);
-    syncUiWithParameters();
+    syncUiWithParameters (nowMs);
 
     // A refresh that arrived while the window was hidden is applied now that it shows.
     if (slotsChanged.load() && isShowing())
@@ -54,12 +54,8 @@ void QuarvelAudioProcessorEditor::timerCallback()
         lastMeterStepMs = nowMs;
         hostActiveView = audioProcessor.hostActive.load (std::memory_order_relaxed);
 
-        const auto channels = mainBusChannels (audioProcessor);
-        if (channels != lastMainBusChannels)
-        {
-            lastMainBusChannels = channels;
+        if (mainBusChannels (audioProcessor) != lastMainBusChannels)
             updateChannelModeButton();
-        }
 
         inputMeter.tick();
         outputMeter.tick();
@@ -87,6 +83,11 @@ void QuarvelAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
 
 void QuarvelAudioProcessorEditor::syncUiWithParameters()
 {
+    syncUiWithParameters (juce::Time::getMillisecondCounter());
+}
+
+void QuarvelAudioProcessorEditor::syncUiWithParameters (juce::uint32 nowMs)
+{
     const bool bypass = isOn (bypassParameter);
     if (bypass != syncedBypass)
     {
@@ -96,7 +97,6 @@ void QuarvelAudioProcessorEditor::syncUiWithParameters()
         if (bypass != dimmerShown)
         {
             dimmerShown = bypass;
-            const auto nowMs = juce::Time::getMillisecondCounter();
 
             if (bypass)
             {
@@ -130,28 +130,16 @@ void QuarvelAudioProcessorEditor::syncUiWithParameters()
         }
     }
 
-    const bool filtersPost = isOn (filterParameter);
-    const bool polarityFlipped = isOn (polarityParameter);
-    if (filtersPost != syncedFiltersPost || polarityFlipped != syncedPolarityFlipped)
-    {
-        syncedFiltersPost = filtersPost;
-        syncedPolarityFlipped = polarityFlipped;
+    // Each refresher stores the value it showed: automation may move a parameter between the
+    // comparison here and the refresher's own read, and the next tick must compare against what shows.
+    if (isOn (filterParameter) != syncedFiltersPost || isOn (polarityParameter) != syncedPolarityFlipped)
         updateFilterAndPolarityButtons();
-    }
 
-    const int limiterIndex = limiterIndexOf (limiterChoiceParameter, limiterParameter);
-    if (limiterIndex != syncedLimiterIndex)
-    {
-        syncedLimiterIndex = limiterIndex;
+    if (limiterIndexOf (limiterChoiceParameter, limiterParameter) != syncedLimiterIndex)
         updateLimiterButton();
-    }
 
-    const bool dualMono = isOn (channelModeParameter);
-    if (dualMono != syncedDualMono)
-    {
-        syncedDualMono = dualMono;
+    if (isOn (channelModeParameter) != syncedDualMono)
         updateChannelModeButton();
-    }
 
     if (activeSlot == 0 || activeSlot == 1)
     {
@@ -200,11 +188,15 @@ void QuarvelAudioProcessorEditor::handleAsyncUpdate()
 
 void QuarvelAudioProcessorEditor::updateChannelModeButton()
 {
+    // What is shown is what the next comparisons start from (see syncUiWithParameters).
     const auto channels = mainBusChannels (audioProcessor);
+    lastMainBusChannels = channels;
     const bool stereo = channels[0] == 2 && channels[1] == 2;
 
+    const bool dualMono = isOn (channelModeParameter);
+    syncedDualMono = dualMono;
     if (channelModeParameter != nullptr)
-        channelModeButton.setToggleState (isOn (channelModeParameter), juce::dontSendNotification);
+        channelModeButton.setToggleState (dualMono, juce::dontSendNotification);
 
     if (! stereo)
     {
@@ -218,7 +210,6 @@ void QuarvelAudioProcessorEditor::updateChannelModeButton()
         return;
     }
 
-    const bool dualMono = isOn (channelModeParameter);
     channelModeButton.setButtonText (dualMono ? "DUAL MONO" : "STEREO");
     channelModeButton.setColours (dualMono ? lightFill : darkFill, dualMono ? juce::Colour (0xff000000) : white);
     channelModeButton.setClickingTogglesState (true);
@@ -230,11 +221,13 @@ void QuarvelAudioProcessorEditor::updateChannelModeButton()
 void QuarvelAudioProcessorEditor::updateFilterAndPolarityButtons()
 {
     const bool post = isOn (filterParameter);
+    syncedFiltersPost = post;
     filtersButton.setButtonText (post ? "FILTERS: POST" : "FILTERS: PRE");
     filtersButton.setToggleState (post, juce::dontSendNotification);
     filtersButton.setColours (post ? lightFill : darkFill, white);
 
     const bool flipped = isOn (polarityParameter);
+    syncedPolarityFlipped = flipped;
     polarityButton.setButtonText (flipped ? "PH 180" : "PH 0");
     polarityButton.setToggleState (flipped, juce::dontSendNotification);
     polarityButton.setColours (flipped ? lightFill : darkFill, white);
@@ -244,6 +237,7 @@ void QuarvelAudioProcessorEditor::updateLimiterButton()
 {
     static const char* const texts[] = { "OFF", "SAFE", "AGGRO" };
     const int index = limiterIndexOf (limiterChoiceParameter, limiterParameter);
+    syncedLimiterIndex = index;
     limiterModeButton.setButtonText (texts[index]);
     limiterModeButton.setColours (index == 0 ? darkFill : lightFill, index == 2 ? darkFill : white);
 }

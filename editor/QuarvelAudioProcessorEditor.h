@@ -126,6 +126,8 @@ public:
     // Timer, mirroring and animations
     void tickAnimations (juce::uint32 nowMs);
     void syncUiWithParameters();
+    /** The same, with the time a fade that it starts counts from. */
+    void syncUiWithParameters (juce::uint32 nowMs);
     void updateChannelModeButton();
     void updateFilterAndPolarityButtons();
     void updateLimiterButton();

@@ -15,6 +15,8 @@ QuarvelAudioProcessor::QuarvelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "QUARVELParamsV1", createParameterLayout())
 {
+    processorLayoutsChanged(); // the base class set up the buses before this override existed
+
     using namespace ParamIDs;
     static constexpr const char* rawIds[numRawParams] = { inputGain, snapPedalSensitivity, snapPedalSnap,
                                                           snapPedalOutput, outputGain, bypassOn,
@@ -64,6 +66,12 @@ bool QuarvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
         return false;
     const auto in = layouts.getMainInputChannelSet();
     return ! in.isDisabled() && in == out;
+}
+
+void QuarvelAudioProcessor::processorLayoutsChanged()
+{
+    mainInputChannels.store (getMainBusNumInputChannels());
+    mainOutputChannels.store (getMainBusNumOutputChannels());
 }
 
 juce::AudioProcessorEditor* QuarvelAudioProcessor::createEditor()

@@ -48,6 +48,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -122,6 +123,10 @@ public:
     void stepMeters (double nowSeconds) noexcept;
 
     std::atomic<bool> hostActive { false };
+
+    // Channel counts of the main buses, for the editor: a host may change the layout on another
+    // thread, so the editor never walks the bus objects itself.
+    std::atomic<int> mainInputChannels { 0 }, mainOutputChannels { 0 };
     int preparedBlockSize = 0;
     bool chainPrepared = false; // a failed or missing prepare passes audio through
 
