@@ -9,6 +9,8 @@ struct QuarvelAudioProcessor::BlockSettings
     SnapPedal::LimiterValues limiter;
     float inputPeak = 0.0f;
     float outputPeak[2] {};
+    // While ramping: whether the stretch's cutoff and delay tables change from frame to frame.
+    bool cutoffsMove = false, delayMoves = false;
 };
 
 namespace SignalChainBlock

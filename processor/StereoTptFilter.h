@@ -2,9 +2,12 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoPair.h"
+
 /** Two-channel topology-preserving state-variable filter (high- or low-pass).
     Same coefficient and per-sample arithmetic as juce::dsp::StateVariableTPTFilter<float>,
-    inline and with fixed storage so neither processing nor a cutoff change can allocate. */
+    with both channels in one StereoPair and fixed storage, so neither processing nor a cutoff
+    change can allocate. */
 class StereoTptFilter
 {
 public:
@@ -19,6 +22,7 @@ public:
     }
 
     void setType (Type newType) noexcept { highPass = newType == Type::highpass; }
+    bool isHighPass() const noexcept { return highPass; }
 
     void setResonance (float newResonance) noexcept
     {
@@ -38,38 +42,85 @@ public:
 
     float getCutoffFrequency() const noexcept { return cutoffHz; }
 
-    void reset() noexcept
+    void reset() noexcept { s1 = s2 = StereoPair::both (0.0f); }
+
+    /** The per-sample factors for a cutoff at this filter's rate and resonance. */
+    struct Coefficients
     {
-        for (auto& s : s1) s = 0.0f;
-        for (auto& s : s2) s = 0.0f;
+        float g, h, gR2; // gR2 = g + R2, as the per-sample formula adds them
+    };
+
+    Coefficients coefficientsFor (float newCutoffHz) const noexcept
+    {
+        const auto newG = static_cast<float> (std::tan (juce::MathConstants<double>::pi * newCutoffHz / sampleRate));
+        const auto r2 = static_cast<float> (1.0 / resonance);
+        const auto newH = static_cast<float> (1.0 / (1.0 + r2 * newG + newG * newG));
+        return { newG, newH, newG + r2 };
     }
 
-    float processSample (int channel, float x) noexcept
+    /** The filter as plain values, for a loop to keep in registers; hand it back with store(). */
+    struct Kernel
     {
-        auto& ls1 = s1[channel];
-        auto& ls2 = s2[channel];
+        StereoPair g, h, gR2, s1, s2;
 
-        const auto yHP = h * (x - ls1 * (g + R2) - ls2);
+        void setCoefficients (const Coefficients& c) noexcept
+        {
+            g = StereoPair::both (c.g);
+            h = StereoPair::both (c.h);
+            gR2 = StereoPair::both (c.gR2);
+        }
 
-        const auto yBP = yHP * g + ls1;
-        ls1 = yHP * g + yBP;
+        template <bool highPassOutput>
+        StereoPair process (StereoPair x) noexcept
+        {
+            const auto yHP = h * (x - s1 * gR2 - s2);
 
-        const auto yLP = yBP * g + ls2;
-        ls2 = yBP * g + yLP;
+            const auto yBP = yHP * g + s1;
+            s1 = yHP * g + yBP;
 
-        return highPass ? yHP : yLP;
+            const auto yLP = yBP * g + s2;
+            s2 = yBP * g + yLP;
+
+            if constexpr (highPassOutput)
+                return yHP;
+            else
+                return yLP;
+        }
+    };
+
+    Kernel kernel() const noexcept
+    {
+        Kernel k { {}, {}, {}, s1, s2 };
+        k.setCoefficients ({ g, h, g + R2 });
+        return k;
+    }
+
+    /** Takes the kernel's state; with leftOnly the right channel keeps the state it had. */
+    void store (const Kernel& k, bool leftOnly = false) noexcept
+    {
+        s1 = leftOnly ? Stereo::leftOf (k.s1, s1) : k.s1;
+        s2 = leftOnly ? Stereo::leftOf (k.s2, s2) : k.s2;
+    }
+
+    StereoPair processPair (StereoPair x) noexcept
+    {
+        auto k = kernel();
+        const auto y = highPass ? k.process<true> (x) : k.process<false> (x);
+        store (k);
+        return y;
     }
 
 private:
     void update() noexcept
     {
-        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate));
+        const auto c = coefficientsFor (cutoffHz);
+        g = c.g;
+        h = c.h;
         R2 = static_cast<float> (1.0 / resonance);
-        h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }
 
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    float s1[2] {}, s2[2] {};
+    StereoPair s1 = StereoPair::both (0.0f), s2 = StereoPair::both (0.0f);
     double sampleRate = 44100.0;
     bool highPass = false;
     float cutoffHz = 1000.0f;

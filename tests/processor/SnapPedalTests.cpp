@@ -251,8 +251,9 @@ TEST (ChainFilters, BiquadMatchesJuceFilterBitForBit)
         for (int i = 0; i < 5000; ++i)
         {
             const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() - 0.5f;
-            ASSERT_EQ (ours.processSample (0, a), left.processSample (a)) << i;
-            ASSERT_EQ (ours.processSample (1, b), right.processSample (b)) << i;
+            const auto y = ours.processPair (StereoPair::of (a, b));
+            ASSERT_EQ (y.left(), left.processSample (a)) << i;
+            ASSERT_EQ (y.right(), right.processSample (b)) << i;
         }
         EXPECT_EQ (ours.getCoefficients().get(), coeffs.get()); // one shared set
     }
@@ -282,11 +283,10 @@ TEST (ChainFilters, StateVariableFilterMatchesJuceBitForBitWhileTheCutoffMoves)
             const auto cutoff = 10.0f + (float) i * 4.5f;
             ours.setCutoffFrequency (cutoff);
             theirs.setCutoffFrequency (cutoff);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto x = random.nextFloat() * 2.0f - 1.0f;
-                ASSERT_EQ (ours.processSample (ch, x), theirs.processSample (ch, x)) << i;
-            }
+            const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() * 2.0f - 1.0f;
+            const auto y = ours.processPair (StereoPair::of (a, b));
+            ASSERT_EQ (y.left(), theirs.processSample (0, a)) << i;
+            ASSERT_EQ (y.right(), theirs.processSample (1, b)) << i;
         }
     }
 }
@@ -312,12 +312,11 @@ TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
     {
         const auto delay = i < 1000 ? 264.6f : (float) (i % 266) * 0.997f;
         ours.setDelay (delay);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto x = random.nextFloat() * 2.0f - 1.0f;
-            ours.pushSample (ch, x);
-            theirs.pushSample (ch, x);
-            ASSERT_EQ (ours.popSample (ch), theirs.popSample (ch, delay)) << i;
-        }
+        const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() * 2.0f - 1.0f;
+        const auto y = ours.pushPop (StereoPair::of (a, b));
+        theirs.pushSample (0, a);
+        ASSERT_EQ (y.left(), theirs.popSample (0, delay)) << i;
+        theirs.pushSample (1, b);
+        ASSERT_EQ (y.right(), theirs.popSample (1, delay)) << i;
     }
 }
