@@ -35,17 +35,17 @@ public:
     void reset() noexcept
     {
         std::fill (buffer.begin(), buffer.end(), 0.0f);
-        cursor.data = buffer.data();
+        cursor.data = cursor.write = buffer.data();
         cursor.totalSize = totalSize;
-        cursor.position = 0;
     }
 
     /** The line as plain values, for a loop to keep in registers; hand it back with store(). */
     struct Cursor
     {
-        float* data = nullptr;
-        int position = 0, totalSize = 4;
-        int delayInt = 0;
+        float* data = nullptr;  // first frame of the buffer
+        float* write = nullptr; // the frame written next
+        int totalSize = 4;
+        int readOffset = 0; // 2 x the whole samples of the delay
         float delayFrac = 0.0f;
 
         /** Delay used by the following frames, limited to 0..maximum. */
@@ -53,19 +53,20 @@ public:
         {
             const auto upper = (float) (totalSize - 1);
             const auto delay = ! (newDelay > 0.0f) ? 0.0f : (newDelay > upper ? upper : newDelay); // NaN reads as 0
-            delayInt = static_cast<int> (std::floor (delay));
+            const auto delayInt = static_cast<int> (std::floor (delay));
+            readOffset = 2 * delayInt;
             delayFrac = delay - (float) delayInt;
         }
 
         /** Writes one frame and reads the frame the delay asks for. */
         StereoPair pushPop (StereoPair frame) noexcept
         {
-            frame.store (data + 2 * position);
-            frame.store (data + 2 * (position + totalSize));
-            const auto* read = data + 2 * (position + delayInt);
+            frame.store (write);
+            frame.store (write + 2 * totalSize);
+            const auto* read = write + readOffset;
             const auto value1 = StereoPair::load (read);
             const auto value2 = StereoPair::load (read + 2);
-            position = position == 0 ? totalSize - 1 : position - 1;
+            write = write == data ? data + 2 * (totalSize - 1) : write - 2;
             return value1 + StereoPair::both (delayFrac) * (value2 - value1);
         }
     };

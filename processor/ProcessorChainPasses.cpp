@@ -311,31 +311,26 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     {
         auto highPass = postCompressorHighPass.kernel();
         auto lowPass = pedalLowPass.kernel();
-        const auto makeup = pedal.makeupLinear;
+        const auto makeup = Pair::both (pedal.makeupLinear);
+        const auto attack = Pair::both (pedal.attackCoef), attackRest = Pair::both (1.0f - pedal.attackCoef);
+        const auto release = Pair::both (pedal.releaseCoef), releaseRest = Pair::both (1.0f - pedal.releaseCoef);
+        // Linked: one gain in both lanes.
+        auto g = linked ? Pair::both (compressorGain[SnapPedal::linkedGain])
+                        : Pair::of (compressorGain[SnapPedal::leftGain], compressorGain[SnapPedal::rightGain]);
+        for (int i = from; i < count; ++i)
+        {
+            // As smoothCompressorGain, with a select instead of a branch: the direction flips with every peak.
+            const auto target = linked ? Pair::both (k.target[i]) : Pair::load (k.target + 2 * i);
+            g = Stereo::ifGreater (g, target, attackRest * target + attack * g, releaseRest * target + release * g);
+            const auto v = highPass.process (Pair::load (k.work + 2 * i) * (g * makeup));
+            (lowPass.process (v) * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i);
+        }
         if constexpr (linked)
         {
-            auto g = compressorGain[SnapPedal::linkedGain];
-            for (int i = from; i < count; ++i)
-            {
-                const auto applied = SnapPedal::smoothCompressorGain (g, k.target[i], pedal) * makeup;
-                const auto v = highPass.process (Pair::load (k.work + 2 * i) * Pair::both (applied));
-                (lowPass.process (v) * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i);
-            }
-            compressorGain[SnapPedal::linkedGain] = g;
+            compressorGain[SnapPedal::linkedGain] = g.left();
         }
         else
         {
-            auto g = Pair::of (compressorGain[SnapPedal::leftGain], compressorGain[SnapPedal::rightGain]);
-            const auto attack = Pair::both (pedal.attackCoef), attackRest = Pair::both (1.0f - pedal.attackCoef);
-            const auto release = Pair::both (pedal.releaseCoef), releaseRest = Pair::both (1.0f - pedal.releaseCoef);
-            for (int i = from; i < count; ++i)
-            {
-                // As smoothCompressorGain, both channels at once.
-                const auto target = Pair::load (k.target + 2 * i);
-                g = Stereo::ifGreater (g, target, attackRest * target + attack * g, releaseRest * target + release * g);
-                const auto v = highPass.process (Pair::load (k.work + 2 * i) * (g * Pair::both (makeup)));
-                (lowPass.process (v) * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i);
-            }
             compressorGain[SnapPedal::leftGain] = g.left();
             if constexpr (! leftOnly)
                 compressorGain[SnapPedal::rightGain] = g.right();
@@ -372,8 +367,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                     auto hpf = postHpf.kernel();
                     auto lpf = postLpf.kernel();
                     auto line = phaseDelayLine.getCursor();
-                    auto limiterGains = Pair::of (limiterGain[SnapPedal::leftGain], limiterGain[SnapPedal::rightGain]);
-                    auto linkedLimiterGain = limiterGain[SnapPedal::linkedGain];
+                    auto limiterGains = linked ? Pair::both (limiterGain[SnapPedal::linkedGain])
+                                               : Pair::of (limiterGain[SnapPedal::leftGain], limiterGain[SnapPedal::rightGain]);
                     [[maybe_unused]] const auto threshold = Pair::both (limiter.threshold), one = Pair::both (1.0f);
                     [[maybe_unused]] const auto ceiling = Pair::both (limiter.ceiling), floorCeiling = Pair::both (-limiter.ceiling);
                     [[maybe_unused]] const auto releaseCoef = Pair::both (limiter.releaseCoef),
@@ -388,13 +383,17 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                         if constexpr (std::decay_t<decltype (limiting)>::value)
                         {
                             if constexpr (linked)
-                                limiterGain[SnapPedal::linkedGain] = linkedLimiterGain;
-                            limiterGain[SnapPedal::leftGain] = limiterGains.left();
-                            if constexpr (! leftOnly)
-                                limiterGain[SnapPedal::rightGain] = limiterGains.right();
+                            {
+                                limiterGain[SnapPedal::linkedGain] = limiterGains.left();
+                            }
+                            else
+                            {
+                                limiterGain[SnapPedal::leftGain] = limiterGains.left();
+                                if constexpr (! leftOnly)
+                                    limiterGain[SnapPedal::rightGain] = limiterGains.right();
+                            }
                         }
                     };
-                    // An absurd input can overflow the chain: clear every state, so nothing stays NaN.
                     const auto resetAll = [&]
                     {
                         storeStates();
@@ -414,46 +413,41 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                         s = s * Pair::both (at<ramping> (k.outputGain, outputGainSteady, i));
 
                         // As SnapPedal::limitSample: instant attack, one-pole release, hard ceiling.
+                        // Selects instead of branches; linked, both lanes hold the one gain.
                         if constexpr (std::decay_t<decltype (limiting)>::value)
                         {
-                            Pair g;
-                            if constexpr (linked)
-                            {
-                                const auto peak = Stereo::larger (Stereo::abs (s));
-                                const auto target = peak > limiter.threshold ? limiter.threshold / peak : 1.0f;
-                                linkedLimiterGain = linkedLimiterGain > target
-                                                        ? target
-                                                        : (1.0f - limiter.releaseCoef) * target + limiter.releaseCoef * linkedLimiterGain;
-                                g = Pair::both (linkedLimiterGain);
-                            }
-                            else
-                            {
-                                const auto peak = Stereo::abs (s);
-                                const auto target = Stereo::ifGreater (peak, threshold, threshold / peak, one);
-                                limiterGains = Stereo::ifGreater (limiterGains, target, target,
-                                                                  releaseRest * target + releaseCoef * limiterGains);
-                                g = limiterGains;
-                            }
-                            const auto y = s * g;
+                            const auto peak = linked ? Stereo::largerInBoth (Stereo::abs (s)) : Stereo::abs (s);
+                            const auto target = Stereo::ifGreater (peak, threshold, threshold / peak, one);
+                            limiterGains = Stereo::ifGreater (limiterGains, target, target,
+                                                              releaseRest * target + releaseCoef * limiterGains);
+                            const auto y = s * limiterGains;
                             s = Stereo::ifGreater (floorCeiling, y, floorCeiling, Stereo::ifGreater (y, ceiling, ceiling, y));
-                        }
-
-                        auto restart = false;
-                        if (Stereo::anyNotFinite (s, stereo))
-                        {
-                            resetAll();
-                            s = Pair::of (finiteOrZero (s.left()), finiteOrZero (s.right()));
-                            restart = true;
                         }
 
                         if constexpr (std::decay_t<decltype (delayMoving)>::value)
                             line.setDelay (k.delay[i]);
 
-                        auto wet = line.pushPop (s) * Pair::both (at<ramping> (k.polarity, polaritySteady, i));
-                        if (Stereo::anyNotFinite (wet, stereo))
+                        const auto polarity = Pair::both (at<ramping> (k.polarity, polaritySteady, i));
+                        const auto lineBefore = line;
+                        auto wet = line.pushPop (s) * polarity;
+                        auto restart = false;
+                        if (Stereo::anyNotFinite (s, wet, stereo))
                         {
-                            resetAll();
-                            wet = Pair::of (finiteOrZero (wet.left()), finiteOrZero (wet.right()));
+                            // An absurd input overflowed the chain: count it as silence and clear every
+                            // state, so nothing stays NaN; the frames after this one then run again
+                            // from clean states.
+                            line = lineBefore;
+                            if (Stereo::anyNotFinite (s, stereo))
+                            {
+                                resetAll();
+                                s = Pair::of (finiteOrZero (s.left()), finiteOrZero (s.right()));
+                            }
+                            wet = line.pushPop (s) * polarity;
+                            if (Stereo::anyNotFinite (wet, stereo))
+                            {
+                                resetAll();
+                                wet = Pair::of (finiteOrZero (wet.left()), finiteOrZero (wet.right()));
+                            }
                             restart = true;
                         }
 

@@ -83,6 +83,22 @@ inline bool anyNotFinite (StereoPair a, bool both) noexcept
     return both ? (bits & 3) != 3 : (bits & 1) == 0;
 }
 
+/** larger (a) in both lanes. */
+inline StereoPair largerInBoth (StereoPair a) noexcept
+{
+    const auto m = _mm_max_ss (_mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (1, 1, 1, 1)), a.v);
+    return { _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 0, 0)) };
+}
+
+/** Whether a lane of a or b that is in use (left; right too when both is set) holds inf or NaN. */
+inline bool anyNotFinite (StereoPair a, StereoPair b, bool both) noexcept
+{
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto m = _mm_and_ps (_mm_cmple_ps (abs (a).v, largest), _mm_cmple_ps (abs (b).v, largest));
+    const auto bits = _mm_movemask_ps (m);
+    return both ? (bits & 3) != 3 : (bits & 1) == 0;
+}
+
 /** Left lane of a, right lane of b. */
 inline StereoPair leftOf (StereoPair a, StereoPair b) noexcept { return { _mm_move_ss (b.v, a.v) }; }
 
@@ -107,6 +123,11 @@ inline bool anyNotFinite (StereoPair a, bool both) noexcept
     return ! std::isfinite (a.l) || (both && ! std::isfinite (a.r));
 }
 inline StereoPair leftOf (StereoPair a, StereoPair b) noexcept { return { a.l, b.r }; }
+inline StereoPair largerInBoth (StereoPair a) noexcept { return StereoPair::both (a.l < a.r ? a.r : a.l); }
+inline bool anyNotFinite (StereoPair a, StereoPair b, bool both) noexcept
+{
+    return anyNotFinite (a, both) || anyNotFinite (b, both);
+}
 inline float larger (StereoPair a) noexcept { return a.l < a.r ? a.r : a.l; }
 #endif
 } // namespace Stereo
