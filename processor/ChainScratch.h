@@ -8,7 +8,7 @@
     Stereo signals are stored as frames: left and right side by side. */
 struct ChainScratch
 {
-    static constexpr int frames = 32;
+    static constexpr int frames = 128;
 
     alignas (16) float dry[frames * 2];
     alignas (16) float work[frames * 2];

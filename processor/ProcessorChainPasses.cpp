@@ -14,6 +14,10 @@ using ParameterReading::finiteOrZero;
 using SignalChainBlock::fadeFloor;
 using SignalChainBlock::saturationDrive;
 
+/** Input level (after the input gain) under which nothing in the chain can overflow: even the
+    largest gains of every stage together stay many decades below the float range. */
+constexpr float overflowFreeInput = 1.0e15f;
+
 namespace
 {
 using Pair = StereoPair;
@@ -95,21 +99,28 @@ void withFlag (bool flag, Body&& body)
         body (std::false_type {});
 }
 
-/** Interleaves a stretch of input as frames, non-finite samples as 0; a missing right is silence. */
-void loadFrames (const float* left, const float* right, float* frames, int count) noexcept
+/** Interleaves a stretch of input as frames, non-finite samples as 0; a missing right is silence.
+    Returns the largest magnitude of the stretch. */
+float loadFrames (const float* left, const float* right, float* frames, int count) noexcept
 {
     int i = 0;
+    float largest = 0.0f;
 #if defined(__SSE2__)
-    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto maxFloat = _mm_set1_ps (std::numeric_limits<float>::max());
     const auto signMask = _mm_set1_ps (-0.0f);
-    const auto clean = [&] (__m128 x) noexcept { return _mm_and_ps (x, _mm_cmple_ps (_mm_andnot_ps (signMask, x), largest)); };
+    const auto clean = [&] (__m128 x) noexcept { return _mm_and_ps (x, _mm_cmple_ps (_mm_andnot_ps (signMask, x), maxFloat)); };
+    auto peak = _mm_setzero_ps();
     for (; i + 4 <= count; i += 4)
     {
         const auto l = clean (_mm_loadu_ps (left + i));
         const auto r = right != nullptr ? clean (_mm_loadu_ps (right + i)) : _mm_setzero_ps();
         _mm_storeu_ps (frames + 2 * i, _mm_unpacklo_ps (l, r));
         _mm_storeu_ps (frames + 2 * i + 4, _mm_unpackhi_ps (l, r));
+        peak = _mm_max_ps (peak, _mm_max_ps (_mm_andnot_ps (signMask, l), _mm_andnot_ps (signMask, r)));
     }
+    peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+    peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, _MM_SHUFFLE (1, 1, 1, 1)));
+    largest = _mm_cvtss_f32 (peak);
 #endif
     for (; i < count; ++i)
     {
@@ -117,7 +128,33 @@ void loadFrames (const float* left, const float* right, float* frames, int count
         const auto r = right != nullptr ? right[i] : 0.0f;
         frames[2 * i] = std::isfinite (l) ? l : 0.0f;
         frames[2 * i + 1] = std::isfinite (r) ? r : 0.0f;
+        largest = std::max ({ largest, std::abs (frames[2 * i]), std::abs (frames[2 * i + 1]) });
     }
+    return largest;
+}
+
+/** Largest finite magnitude of some samples, at least start. */
+float finitePeak (const float* samples, int count, float start) noexcept
+{
+    int i = 0;
+    auto largest = start;
+#if defined(__SSE2__)
+    const auto maxFloat = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto signMask = _mm_set1_ps (-0.0f);
+    auto peak = _mm_set1_ps (start);
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto m = _mm_andnot_ps (signMask, _mm_loadu_ps (samples + i));
+        peak = _mm_max_ps (peak, _mm_and_ps (m, _mm_cmple_ps (m, maxFloat)));
+    }
+    peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+    peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, _MM_SHUFFLE (1, 1, 1, 1)));
+    largest = _mm_cvtss_f32 (peak);
+#endif
+    for (; i < count; ++i)
+        if (std::isfinite (samples[i]))
+            largest = std::max (largest, std::abs (samples[i]));
+    return largest;
 }
 
 /** v + (filtered - v) * weight: a filter pair cross-faded by its weight. */
@@ -222,7 +259,21 @@ void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples,
             }
         }
 
-        loadFrames (data[0], data[1], k.dry, count);
+        const auto dryPeak = loadFrames (data[0], data[1], k.dry, count);
+
+        // The largest input after the gain tells whether the chain can overflow in this stretch.
+        // Below the bound, every stage stays far inside the float range (the filters are stable,
+        // the gains are bounded), so the per-frame checks for overflow could never fire.
+        auto largestGain = inputGainSmoother.getCurrentValue();
+        if constexpr (ramping)
+            largestGain = *std::max_element (k.inputGain, k.inputGain + count);
+        const auto largestInput = dryPeak * largestGain;
+        block.cannotOverflow = largestInput <= overflowFreeInput;
+        // Steady, the input meter's peak is the stretch's largest sample times the gain: rounding
+        // is monotonic, so this is the largest of the per-frame products.
+        block.inputPeakPerFrame = ramping || ! std::isfinite (largestInput);
+        if (! block.inputPeakPerFrame)
+            block.inputPeak = block.inputPeak < largestInput ? largestInput : block.inputPeak;
 
         // A reset inside the stretch restarts the passes on the frames after it.
         for (int from = 0; from < count;)
@@ -263,6 +314,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     // high-pass and the compressor's detector.
     const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count);
     withUse<ramping> (preUse, [&] (auto use) {
+      withFlag (block.inputPeakPerFrame, [&] (auto framePeak) {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
             auto hpf = preHpf.kernel();
             auto lpf = preLpf.kernel();
@@ -277,7 +329,8 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                     lpf.setCoefficients (k.lpf[i]);
                 }
                 auto v = Pair::load (k.dry + 2 * i) * Pair::both (at<ramping> (k.inputGain, inputGainSteady, i));
-                peak = Stereo::max (peak, Stereo::finiteMagnitude (v));
+                if constexpr (std::decay_t<decltype (framePeak)>::value)
+                    peak = Stereo::max (peak, Stereo::finiteMagnitude (v));
                 v = crossFade<std::decay_t<decltype (use)>::value> (v, 1.0f - at<ramping> (k.placement, placementSteady, i),
                                                       [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
                 v = highPass.process (v);
@@ -298,6 +351,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
             const auto p = Stereo::larger (peak);
             block.inputPeak = block.inputPeak < p ? p : block.inputPeak;
         });
+      });
     });
 
     // Compressor targets: independent per frame, so their cube roots overlap.
@@ -364,6 +418,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
             withFlag (limiter.on, [&] (auto limiting) {
                 withRampFlag<ramping> (delayMoves, [&] (auto delayMoving) {
+                  withFlag (! block.cannotOverflow, [&] (auto guarded) {
                     auto hpf = postHpf.kernel();
                     auto lpf = postLpf.kernel();
                     auto line = phaseDelayLine.getCursor();
@@ -373,7 +428,6 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                     [[maybe_unused]] const auto ceiling = Pair::both (limiter.ceiling), floorCeiling = Pair::both (-limiter.ceiling);
                     [[maybe_unused]] const auto releaseCoef = Pair::both (limiter.releaseCoef),
                                                 releaseRest = Pair::both (1.0f - limiter.releaseCoef);
-                    auto outputPeak = Pair::of (block.outputPeak[0], block.outputPeak[1]);
 
                     const auto storeStates = [&]
                     {
@@ -431,7 +485,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                         const auto lineBefore = line;
                         auto wet = line.pushPop (s) * polarity;
                         auto restart = false;
-                        if (Stereo::anyNotFinite (s, wet, stereo))
+                        if (std::decay_t<decltype (guarded)>::value && Stereo::anyNotFinite (s, wet, stereo))
                         {
                             // An absurd input overflowed the chain: count it as silence and clear every
                             // state, so nothing stays NaN; the frames after this one then run again
@@ -457,7 +511,6 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                         data[0][i] = out.left();
                         if constexpr (stereo)
                             data[1][i] = out.right();
-                        outputPeak = Stereo::max (outputPeak, Stereo::finiteMagnitude (out));
 
                         if (restart)
                         {
@@ -469,12 +522,15 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                     }
                     if (result == count)
                         storeStates();
-                    block.outputPeak[0] = outputPeak.left();
-                    block.outputPeak[1] = outputPeak.right();
+                  });
                 });
             });
         });
     });
+
+    block.outputPeak[0] = finitePeak (data[0] + from, result - from, block.outputPeak[0]);
+    if constexpr (stereo)
+        block.outputPeak[1] = finitePeak (data[1] + from, result - from, block.outputPeak[1]);
     return result;
 }
 
