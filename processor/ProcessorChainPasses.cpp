@@ -316,23 +316,21 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     withUse<ramping> (preUse, [&] (auto use) {
       withFlag (block.inputPeakPerFrame, [&] (auto framePeak) {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
-            auto hpf = preHpf.kernel();
-            auto lpf = preLpf.kernel();
+            constexpr auto useValue = std::decay_t<decltype (use)>::value;
+            constexpr auto cutoffMoves = std::decay_t<decltype (moving)>::value;
             auto highPass = preCompressorHighPass.kernel();
             auto peak = Pair::both (0.0f);
             [[maybe_unused]] const auto floor = Pair::both (pedal.detectorFloor);
-            for (int i = from; i < count; ++i)
+
+            const auto gainedInput = [&] (int i)
             {
-                if constexpr (std::decay_t<decltype (moving)>::value && std::decay_t<decltype (use)>::value != useOff)
-                {
-                    hpf.setCoefficients (k.hpf[i]);
-                    lpf.setCoefficients (k.lpf[i]);
-                }
-                auto v = Pair::load (k.dry + 2 * i) * Pair::both (at<ramping> (k.inputGain, inputGainSteady, i));
+                const auto v = Pair::load (k.dry + 2 * i) * Pair::both (at<ramping> (k.inputGain, inputGainSteady, i));
                 if constexpr (std::decay_t<decltype (framePeak)>::value)
                     peak = Stereo::max (peak, Stereo::finiteMagnitude (v));
-                v = crossFade<std::decay_t<decltype (use)>::value> (v, 1.0f - at<ramping> (k.placement, placementSteady, i),
-                                                      [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
+                return v;
+            };
+            const auto finish = [&] (int i, Pair v)
+            {
                 v = highPass.process (v);
                 v.store (k.work + 2 * i);
                 if constexpr (linked)
@@ -344,9 +342,46 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                 {
                     Stereo::max (Stereo::abs (v), floor).store (k.detector + 2 * i);
                 }
+            };
+
+            if constexpr (useValue == useOn && ! cutoffMoves)
+            {
+                // Both filters on every frame with fixed factors: they run as one series, the
+                // low-pass a frame behind.
+                StereoTptFilter::Series series (preHpf, preLpf);
+                const auto fade = [&] (int i, Pair v, Pair filtered)
+                {
+                    return v + (filtered - v) * Pair::both (1.0f - at<ramping> (k.placement, placementSteady, i));
+                };
+                auto previous = gainedInput (from);
+                series.prime (previous);
+                for (int i = from + 1; i < count; ++i)
+                {
+                    const auto v = gainedInput (i);
+                    finish (i - 1, fade (i - 1, previous, series.push (v)));
+                    previous = v;
+                }
+                finish (count - 1, fade (count - 1, previous, series.flush()));
+                series.store (preHpf, preLpf, leftOnly);
             }
-            preHpf.store (hpf, leftOnly);
-            preLpf.store (lpf, leftOnly);
+            else
+            {
+                auto hpf = preHpf.kernel();
+                auto lpf = preLpf.kernel();
+                for (int i = from; i < count; ++i)
+                {
+                    if constexpr (cutoffMoves && useValue != useOff)
+                    {
+                        hpf.setCoefficients (k.hpf[i]);
+                        lpf.setCoefficients (k.lpf[i]);
+                    }
+                    const auto v = crossFade<useValue> (gainedInput (i), 1.0f - at<ramping> (k.placement, placementSteady, i),
+                                                        [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
+                    finish (i, v);
+                }
+                preHpf.store (hpf, leftOnly);
+                preLpf.store (lpf, leftOnly);
+            }
             preCompressorHighPass.store (highPass, leftOnly);
             const auto p = Stereo::larger (peak);
             block.inputPeak = block.inputPeak < p ? p : block.inputPeak;
@@ -429,10 +464,15 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                     [[maybe_unused]] const auto releaseCoef = Pair::both (limiter.releaseCoef),
                                                 releaseRest = Pair::both (1.0f - limiter.releaseCoef);
 
+                    constexpr auto useValue = std::decay_t<decltype (use)>::value;
+                    constexpr auto asSeries = useValue == useOn && ! std::decay_t<decltype (moving)>::value;
                     const auto storeStates = [&]
                     {
-                        postHpf.store (hpf, leftOnly);
-                        postLpf.store (lpf, leftOnly);
+                        if constexpr (! asSeries)
+                        {
+                            postHpf.store (hpf, leftOnly);
+                            postLpf.store (lpf, leftOnly);
+                        }
                         phaseDelayLine.store (line);
                         if constexpr (std::decay_t<decltype (limiting)>::value)
                         {
@@ -455,15 +495,9 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                         line = phaseDelayLine.getCursor();
                     };
 
-                    for (int i = from; i < count; ++i)
+                    // The rest of a frame once its filters have run; true when the passes must restart.
+                    const auto rest = [&] (int i, Pair s)
                     {
-                        if constexpr (std::decay_t<decltype (moving)>::value && std::decay_t<decltype (use)>::value != useOff)
-                        {
-                            hpf.setCoefficients (k.hpf[i]);
-                            lpf.setCoefficients (k.lpf[i]);
-                        }
-                        auto s = crossFade<std::decay_t<decltype (use)>::value> (Pair::load (k.work + 2 * i), at<ramping> (k.placement, placementSteady, i),
-                                                                   [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
                         s = s * Pair::both (at<ramping> (k.outputGain, outputGainSteady, i));
 
                         // As SnapPedal::limitSample: instant attack, one-pole release, hard ceiling.
@@ -517,7 +551,45 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
                             // The frames after this one run again from clean states.
                             phaseDelayLine.store (line);
                             result = i + 1;
-                            break;
+                        }
+                        return restart;
+                    };
+
+                    if constexpr (asSeries)
+                    {
+                        // Both filters on every frame with fixed factors: one series, the low-pass a frame behind.
+                        StereoTptFilter::Series series (postHpf, postLpf);
+                        const auto fade = [&] (int i, Pair v, Pair filtered)
+                        {
+                            return v + (filtered - v) * Pair::both (at<ramping> (k.placement, placementSteady, i));
+                        };
+                        auto previous = Pair::load (k.work + 2 * from);
+                        series.prime (previous);
+                        auto stopped = false;
+                        for (int i = from + 1; i < count && ! stopped; ++i)
+                        {
+                            const auto v = Pair::load (k.work + 2 * i);
+                            stopped = rest (i - 1, fade (i - 1, previous, series.push (v)));
+                            previous = v;
+                        }
+                        if (! stopped)
+                            stopped = rest (count - 1, fade (count - 1, previous, series.flush()));
+                        if (! stopped)
+                            series.store (postHpf, postLpf, leftOnly);
+                    }
+                    else
+                    {
+                        for (int i = from; i < count; ++i)
+                        {
+                            if constexpr (std::decay_t<decltype (moving)>::value && useValue != useOff)
+                            {
+                                hpf.setCoefficients (k.hpf[i]);
+                                lpf.setCoefficients (k.lpf[i]);
+                            }
+                            const auto s = crossFade<useValue> (Pair::load (k.work + 2 * i), at<ramping> (k.placement, placementSteady, i),
+                                                                [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
+                            if (rest (i, s))
+                                break;
                         }
                     }
                     if (result == count)

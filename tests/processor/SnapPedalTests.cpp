@@ -291,6 +291,49 @@ TEST (ChainFilters, StateVariableFilterMatchesJuceBitForBitWhileTheCutoffMoves)
     }
 }
 
+TEST (ChainFilters, SeriesOfHighAndLowPassEqualsTheTwoFiltersOneAfterTheOther)
+{
+    // The series hands its output over a frame late; the outputs and the states it gives back
+    // must equal running the two filters in turn. Runs of several lengths, one after another.
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    StereoTptFilter seriesHigh, seriesLow, high, low;
+    for (auto* f : { &seriesHigh, &seriesLow, &high, &low })
+    {
+        f->prepare (spec);
+        f->setType (f == &seriesHigh || f == &high ? Type::highpass : Type::lowpass);
+        f->setResonance (1.0f / std::sqrt (2.0f));
+        f->setCutoffFrequency (f == &seriesHigh || f == &high ? 300.0f : 5000.0f);
+    }
+
+    juce::Random random (23);
+    for (int length : { 1, 2, 7, 64 })
+    {
+        std::vector<StereoPair> input, got;
+        for (int i = 0; i < length; ++i)
+            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
+
+        StereoTptFilter::Series series (seriesHigh, seriesLow);
+        series.prime (input[0]);
+        for (int i = 1; i < length; ++i)
+            got.push_back (series.push (input[(size_t) i]));
+        got.push_back (series.flush());
+        series.store (seriesHigh, seriesLow, false);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = low.processPair (high.processPair (input[(size_t) i]));
+            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
+            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
+        }
+    }
+    // The states carried on: one more frame through each pair agrees.
+    const auto x = StereoPair::of (0.25f, -0.5f);
+    const auto a = seriesLow.processPair (seriesHigh.processPair (x)), b = low.processPair (high.processPair (x));
+    EXPECT_EQ (a.left(), b.left());
+    EXPECT_EQ (a.right(), b.right());
+}
+
 TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
 {
     const juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
