@@ -90,6 +90,23 @@ void withRampFlag (bool flag, Body&& body)
     body (std::false_type {});
 }
 
+/** Calls body with a flag as a compile-time tag; while ramping the flag is taken as true, which
+    is always correct there and keeps the number of loop variants down. */
+template <bool ramping, typename Body>
+void withSteadyFlag (bool flag, Body&& body)
+{
+    if constexpr (! ramping)
+    {
+        if (! flag)
+        {
+            body (std::false_type {});
+            return;
+        }
+    }
+    juce::ignoreUnused (flag);
+    body (std::true_type {});
+}
+
 template <typename Body>
 void withFlag (bool flag, Body&& body)
 {
@@ -314,7 +331,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     // high-pass and the compressor's detector.
     const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count);
     withUse<ramping> (preUse, [&] (auto use) {
-      withFlag (block.inputPeakPerFrame, [&] (auto framePeak) {
+      withSteadyFlag<ramping> (block.inputPeakPerFrame, [&] (auto framePeak) {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
             constexpr auto useValue = std::decay_t<decltype (use)>::value;
             constexpr auto cutoffMoves = std::decay_t<decltype (moving)>::value;
