@@ -2,11 +2,14 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoPair.h"
+
 #include <vector>
 
 /** Two-channel fractional delay with linear interpolation.
-    Reads and writes exactly as juce::dsp::DelayLine<float, Linear> (same buffer walk and
-    interpolation), without the per-sample modulo; storage is sized in prepare only. */
+    Reads and writes as juce::dsp::DelayLine<float, Linear> (same buffer walk and interpolation),
+    with both channels' samples side by side and one position for both. Every frame is written
+    twice, one buffer length apart, so a read never wraps. Storage is sized in prepare only. */
 class PhaseDelayLine
 {
 public:
@@ -15,8 +18,7 @@ public:
     {
         jassert (maxDelayInSamples >= 0);
         totalSize = std::max (4, maxDelayInSamples + 1);
-        for (auto& b : buffer)
-            b.assign ((size_t) totalSize, 0.0f);
+        buffer.assign (storageSize(), 0.0f);
         reset();
     }
 
@@ -24,8 +26,7 @@ public:
     {
         jassert (spec.numChannels > 0 && spec.numChannels <= 2);
         juce::ignoreUnused (spec);
-        for (auto& b : buffer)
-            b.resize ((size_t) totalSize);
+        buffer.resize (storageSize());
         reset();
     }
 
@@ -33,48 +34,61 @@ public:
 
     void reset() noexcept
     {
-        for (auto& b : buffer)
-            std::fill (b.begin(), b.end(), 0.0f);
-        writePos[0] = writePos[1] = readPos[0] = readPos[1] = 0;
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        cursor.data = cursor.write = buffer.data();
+        cursor.totalSize = totalSize;
     }
 
-    /** Delay used by the following pops, limited to 0..maximum. */
-    void setDelay (float newDelay) noexcept
+    /** The line as plain values, for a loop to keep in registers; hand it back with store(). */
+    struct Cursor
     {
-        const auto upper = (float) (totalSize - 1);
-        delay = ! (newDelay > 0.0f) ? 0.0f : (newDelay > upper ? upper : newDelay); // NaN reads as 0
-        delayInt = static_cast<int> (std::floor (delay));
-        delayFrac = delay - (float) delayInt;
-    }
+        float* data = nullptr;  // first frame of the buffer
+        float* write = nullptr; // the frame written next
+        int totalSize = 4;
+        int readOffset = 0; // 2 x the whole samples of the delay
+        float delayFrac = 0.0f;
 
-    void pushSample (int channel, float sample) noexcept
-    {
-        auto& w = writePos[channel];
-        buffer[(size_t) channel][(size_t) w] = sample;
-        w = w == 0 ? totalSize - 1 : w - 1;
-    }
-
-    float popSample (int channel) noexcept
-    {
-        auto& r = readPos[channel];
-        auto index1 = r + delayInt;
-        auto index2 = index1 + 1;
-        if (index2 >= totalSize)
+        /** Delay used by the following frames, limited to 0..maximum. */
+        void setDelay (float newDelay) noexcept
         {
-            index1 -= index1 >= totalSize ? totalSize : 0;
-            index2 -= totalSize;
+            const auto upper = (float) (totalSize - 1);
+            const auto delay = ! (newDelay > 0.0f) ? 0.0f : (newDelay > upper ? upper : newDelay); // NaN reads as 0
+            const auto delayInt = static_cast<int> (std::floor (delay));
+            readOffset = 2 * delayInt;
+            delayFrac = delay - (float) delayInt;
         }
-        const auto* data = buffer[(size_t) channel].data();
-        const auto value1 = data[index1];
-        const auto value2 = data[index2];
-        r = r == 0 ? totalSize - 1 : r - 1;
-        return value1 + delayFrac * (value2 - value1);
+
+        /** Writes one frame and reads the frame the delay asks for. */
+        StereoPair pushPop (StereoPair frame) noexcept
+        {
+            frame.store (write);
+            frame.store (write + 2 * totalSize);
+            const auto* read = write + readOffset;
+            const auto value1 = StereoPair::load (read);
+            const auto value2 = StereoPair::load (read + 2);
+            write = write == data ? data + 2 * (totalSize - 1) : write - 2;
+            return value1 + StereoPair::both (delayFrac) * (value2 - value1);
+        }
+    };
+
+    Cursor getCursor() const noexcept { return cursor; }
+
+    void store (const Cursor& c) noexcept { cursor = c; }
+
+    void setDelay (float newDelay) noexcept { cursor.setDelay (newDelay); }
+
+    StereoPair pushPop (StereoPair frame) noexcept
+    {
+        auto c = getCursor();
+        const auto out = c.pushPop (frame);
+        store (c);
+        return out;
     }
 
 private:
-    std::vector<float> buffer[2];
-    int writePos[2] {}, readPos[2] {};
+    size_t storageSize() const noexcept { return (size_t) totalSize * 4; } // two copies of stereo frames
+
+    std::vector<float> buffer;
     int totalSize = 4;
-    float delay = 0.0f, delayFrac = 0.0f;
-    int delayInt = 0;
+    Cursor cursor;
 };

@@ -1,16 +1,27 @@
 // The per-sample part of the chain. Stages run as passes over short stretches of frames: the
 // filters' feedback paths limit how fast a pass over frames can go, while the cube roots and tanh
 // of different frames overlap freely. Every pass keeps each stage's own per-frame order, so the
-// result is the same as running the whole chain frame by frame.
+// result is the same as running the whole chain frame by frame. Left and right travel together
+// as one StereoPair; a mono block runs the same code with a silent right lane whose states are
+// put back afterwards.
 #include "ParameterReading.h"
 #include "SignalChainBlock.h"
+#include "StereoPair.h"
+
+#include <type_traits>
 
 using ParameterReading::finiteOrZero;
 using SignalChainBlock::fadeFloor;
 using SignalChainBlock::saturationDrive;
 
+/** Input level (after the input gain) under which nothing in the chain can overflow: even the
+    largest gains of every stage together stay many decades below the float range. */
+constexpr float overflowFreeInput = 1.0e15f;
+
 namespace
 {
+using Pair = StereoPair;
+
 /** A smoothed value at frame i: the ramp's table while ramping, else the block's constant. */
 template <bool ramping>
 float at (const float* table, float steady, int i) noexcept
@@ -19,6 +30,166 @@ float at (const float* table, float steady, int i) noexcept
         return table[i];
     else
         return steady;
+}
+
+/** How a cross-faded filter pair runs over a stretch: never, every frame, or where its weight is on. */
+enum Use
+{
+    useOff,
+    useOn,
+    usePerFrame
+};
+template <int use>
+using UseTag = std::integral_constant<int, use>;
+
+template <bool ramping>
+Use filterUse (const float* table, float steady, bool inverted, int from, int count) noexcept
+{
+    const auto on = [inverted] (float w) { return (inverted ? 1.0f - w : w) > fadeFloor; };
+    if constexpr (! ramping)
+    {
+        juce::ignoreUnused (table, from, count);
+        return on (steady) ? useOn : useOff;
+    }
+    else
+    {
+        juce::ignoreUnused (steady);
+        int numOn = 0;
+        for (int i = from; i < count; ++i)
+            numOn += on (table[i]) ? 1 : 0;
+        return numOn == 0 ? useOff : (numOn == count - from ? useOn : usePerFrame);
+    }
+}
+
+/** Calls body with the use as a compile-time tag, so the frame loop carries no branch on it.
+    Only a ramp can switch a filter pair on or off inside a stretch. */
+template <bool ramping, typename Body>
+void withUse (Use use, Body&& body)
+{
+    if (use == useOn)
+        body (UseTag<useOn> {});
+    else if (ramping && use == usePerFrame)
+        body (UseTag<ramping ? usePerFrame : useOn> {});
+    else
+        body (UseTag<useOff> {});
+}
+
+/** Calls body with a flag as a compile-time tag; without a ramp the flag is always false. */
+template <bool ramping, typename Body>
+void withRampFlag (bool flag, Body&& body)
+{
+    if constexpr (ramping)
+    {
+        if (flag)
+        {
+            body (std::true_type {});
+            return;
+        }
+    }
+    juce::ignoreUnused (flag);
+    body (std::false_type {});
+}
+
+/** Calls body with a flag as a compile-time tag; while ramping the flag is taken as true, which
+    is always correct there and keeps the number of loop variants down. */
+template <bool ramping, typename Body>
+void withSteadyFlag (bool flag, Body&& body)
+{
+    if constexpr (! ramping)
+    {
+        if (! flag)
+        {
+            body (std::false_type {});
+            return;
+        }
+    }
+    juce::ignoreUnused (flag);
+    body (std::true_type {});
+}
+
+template <typename Body>
+void withFlag (bool flag, Body&& body)
+{
+    if (flag)
+        body (std::true_type {});
+    else
+        body (std::false_type {});
+}
+
+/** Interleaves a stretch of input as frames, non-finite samples as 0; a missing right is silence.
+    Returns the largest magnitude of the stretch. */
+float loadFrames (const float* left, const float* right, float* frames, int count) noexcept
+{
+    int i = 0;
+    float largest = 0.0f;
+#if defined(__SSE2__)
+    const auto maxFloat = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto signMask = _mm_set1_ps (-0.0f);
+    const auto clean = [&] (__m128 x) noexcept { return _mm_and_ps (x, _mm_cmple_ps (_mm_andnot_ps (signMask, x), maxFloat)); };
+    auto peak = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto l = clean (_mm_loadu_ps (left + i));
+        const auto r = right != nullptr ? clean (_mm_loadu_ps (right + i)) : _mm_setzero_ps();
+        _mm_storeu_ps (frames + 2 * i, _mm_unpacklo_ps (l, r));
+        _mm_storeu_ps (frames + 2 * i + 4, _mm_unpackhi_ps (l, r));
+        peak = _mm_max_ps (peak, _mm_max_ps (_mm_andnot_ps (signMask, l), _mm_andnot_ps (signMask, r)));
+    }
+    peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+    peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, _MM_SHUFFLE (1, 1, 1, 1)));
+    largest = _mm_cvtss_f32 (peak);
+#endif
+    for (; i < count; ++i)
+    {
+        const auto l = left[i];
+        const auto r = right != nullptr ? right[i] : 0.0f;
+        frames[2 * i] = std::isfinite (l) ? l : 0.0f;
+        frames[2 * i + 1] = std::isfinite (r) ? r : 0.0f;
+        largest = std::max ({ largest, std::abs (frames[2 * i]), std::abs (frames[2 * i + 1]) });
+    }
+    return largest;
+}
+
+/** Largest finite magnitude of some samples, at least start. */
+float finitePeak (const float* samples, int count, float start) noexcept
+{
+    int i = 0;
+    auto largest = start;
+#if defined(__SSE2__)
+    const auto maxFloat = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto signMask = _mm_set1_ps (-0.0f);
+    auto peak = _mm_set1_ps (start);
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto m = _mm_andnot_ps (signMask, _mm_loadu_ps (samples + i));
+        peak = _mm_max_ps (peak, _mm_and_ps (m, _mm_cmple_ps (m, maxFloat)));
+    }
+    peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+    peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, _MM_SHUFFLE (1, 1, 1, 1)));
+    largest = _mm_cvtss_f32 (peak);
+#endif
+    for (; i < count; ++i)
+        if (std::isfinite (samples[i]))
+            largest = std::max (largest, std::abs (samples[i]));
+    return largest;
+}
+
+/** v + (filtered - v) * weight: a filter pair cross-faded by its weight. */
+template <int use, typename Filter>
+Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
+{
+    if constexpr (use == useOff)
+    {
+        juce::ignoreUnused (weight, filter);
+        return v;
+    }
+    else
+    {
+        if constexpr (use == usePerFrame)
+            if (! (weight > fadeFloor))
+                return v;
+        return v + (filter (v) - v) * Pair::both (weight);
+    }
 }
 } // namespace
 
@@ -46,11 +217,15 @@ void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples,
 
         if constexpr (ramping)
         {
-            // Each smoother steps once per frame, in its own loop: they are independent.
+            // Each smoother steps once per frame, in its own loop: they are independent. One that
+            // holds still gives its value, as stepping it would.
             const auto fill = [count] (Smoother& smoother, float* out) noexcept
             {
-                for (int i = 0; i < count; ++i)
-                    out[i] = smoother.getNextValue();
+                if (! smoother.isSmoothing())
+                    std::fill (out, out + count, smoother.getCurrentValue());
+                else
+                    for (int i = 0; i < count; ++i)
+                        out[i] = smoother.getNextValue();
             };
             fill (inputGainSmoother, k.inputGain);
             fill (outputGainSmoother, k.outputGain);
@@ -58,36 +233,90 @@ void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples,
             fill (activeSmoother, k.active);
             fill (placementSmoother, k.placement);
             fill (polaritySmoother, k.polarity);
-            fill (delaySmoother, k.delay);
             fill (pedalOutputSmoother, k.pedalOutput);
-            for (int i = 0; i < count; ++i)
-                snapSmoother.getNextValue(); // the pedal keeps the block-start coefficients
-            fill (hpfSmoother, k.hpf);
-            fill (lpfSmoother, k.lpf);
-            for (int i = 0; i < count; ++i)
-                k.delay[i] = std::clamp (finiteOrZero (k.delay[i]), 0.0f, (float) maxDelaySamples);
+            if (snapSmoother.isSmoothing())
+                for (int i = 0; i < count; ++i)
+                    snapSmoother.getNextValue(); // the pedal keeps the block-start coefficients
+
+            block.delayMoves = delaySmoother.isSmoothing();
+            if (block.delayMoves)
+            {
+                fill (delaySmoother, k.delay);
+                for (int i = 0; i < count; ++i)
+                    k.delay[i] = std::clamp (finiteOrZero (k.delay[i]), 0.0f, (float) maxDelaySamples);
+            }
+            else
+            {
+                phaseDelayLine.setDelay (std::clamp (finiteOrZero (delaySmoother.getCurrentValue()), 0.0f, (float) maxDelaySamples));
+            }
+
+            // A moving cutoff gives new filter factors every frame, shared by both filter pairs.
+            block.cutoffsMove = hpfSmoother.isSmoothing() || lpfSmoother.isSmoothing();
+            const auto fillCutoff = [count] (Smoother& smoother, const StereoTptFilter& design,
+                                              StereoTptFilter::Coefficients* out) noexcept
+            {
+                if (! smoother.isSmoothing())
+                    std::fill (out, out + count, design.coefficientsFor (smoother.getCurrentValue()));
+                else
+                    for (int i = 0; i < count; ++i)
+                        out[i] = design.coefficientsFor (smoother.getNextValue());
+            };
+            if (block.cutoffsMove)
+            {
+                fillCutoff (hpfSmoother, preHpf, k.hpf);
+                fillCutoff (lpfSmoother, preLpf, k.lpf);
+            }
+            else
+            {
+                const auto hpf = hpfSmoother.getCurrentValue(), lpf = lpfSmoother.getCurrentValue();
+                preHpf.setCutoffFrequency (hpf);
+                postHpf.setCutoffFrequency (hpf);
+                preLpf.setCutoffFrequency (lpf);
+                postLpf.setCutoffFrequency (lpf);
+            }
         }
 
-        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
-            for (int i = 0; i < count; ++i)
-            {
-                const auto x = data[ch][i];
-                k.dry[ch][i] = std::isfinite (x) ? x : 0.0f;
-            }
+        const auto dryPeak = loadFrames (data[0], data[1], k.dry, count);
+
+        // The largest input after the gain tells whether the chain can overflow in this stretch.
+        // Below the bound, every stage stays far inside the float range (the filters are stable,
+        // the gains are bounded), so the per-frame checks for overflow could never fire.
+        auto largestGain = inputGainSmoother.getCurrentValue();
+        if constexpr (ramping)
+            largestGain = *std::max_element (k.inputGain, k.inputGain + count);
+        const auto largestInput = dryPeak * largestGain;
+        block.cannotOverflow = largestInput <= overflowFreeInput;
+        // Steady, the input meter's peak is the stretch's largest sample times the gain: rounding
+        // is monotonic, so this is the largest of the per-frame products.
+        block.inputPeakPerFrame = ramping || ! std::isfinite (largestInput);
+        if (! block.inputPeakPerFrame)
+            block.inputPeak = block.inputPeak < largestInput ? largestInput : block.inputPeak;
 
         // A reset inside the stretch restarts the passes on the frames after it.
         for (int from = 0; from < count;)
             from = runStretch<ramping, stereo, linked> (data, from, count, block);
+
+        if constexpr (ramping)
+        {
+            // The filters keep the cutoff of the stretch's last frame.
+            const auto hpf = hpfSmoother.getCurrentValue(), lpf = lpfSmoother.getCurrentValue();
+            preHpf.setCutoffFrequency (hpf);
+            postHpf.setCutoffFrequency (hpf);
+            preLpf.setCutoffFrequency (lpf);
+            postLpf.setCutoffFrequency (lpf);
+        }
     }
 }
 
 template <bool ramping, bool stereo, bool linked>
 int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, BlockSettings& block) noexcept
 {
-    constexpr int numChannels = stereo ? 2 : 1;
+    constexpr auto leftOnly = ! stereo; // mono: the right lane runs on silence and its states are kept
     auto& k = scratch;
     const auto& pedal = block.pedal;
     const auto& limiter = block.limiter;
+    const auto cutoffsMove = block.cutoffsMove;
+    const auto delayMoves = block.delayMoves;
 
     // Per-frame value of a smoother: the ramp's table, or the steady value.
     const auto inputGainSteady = inputGainSmoother.getCurrentValue();
@@ -98,152 +327,300 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     const auto polaritySteady = polaritySmoother.getCurrentValue();
     const auto pedalOutputSteady = pedalOutputSmoother.getCurrentValue();
 
-    // Input gain, filters before the pedal (cross-faded by 1 - placement), the pedal's input high-pass.
-    auto inputPeak = block.inputPeak;
-    for (int i = from; i < count; ++i)
-    {
-        if constexpr (ramping)
-        {
-            preHpf.setCutoffFrequency (k.hpf[i]);
-            preLpf.setCutoffFrequency (k.lpf[i]);
-        }
-        const auto gain = at<ramping> (k.inputGain, inputGainSteady, i);
-        const auto weight = 1.0f - at<ramping> (k.placement, placementSteady, i);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto v = k.dry[ch][i] * gain;
-            if (std::isfinite (v))
-                inputPeak = std::max (inputPeak, std::abs (v));
-            if (weight > fadeFloor)
-                v = v + (preLpf.processSample (ch, preHpf.processSample (ch, v)) - v) * weight;
-            k.work[ch][i] = preCompressorHighPass.processSample (ch, v);
-        }
-    }
-    block.inputPeak = inputPeak;
+    // Input gain, filters before the pedal (cross-faded by 1 - placement), the pedal's input
+    // high-pass and the compressor's detector.
+    const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count);
+    withUse<ramping> (preUse, [&] (auto use) {
+      withSteadyFlag<ramping> (block.inputPeakPerFrame, [&] (auto framePeak) {
+        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
+            constexpr auto useValue = std::decay_t<decltype (use)>::value;
+            constexpr auto cutoffMoves = std::decay_t<decltype (moving)>::value;
+            auto highPass = preCompressorHighPass.kernel();
+            auto peak = Pair::both (0.0f);
+            [[maybe_unused]] const auto floor = Pair::both (pedal.detectorFloor);
+
+            const auto gainedInput = [&] (int i)
+            {
+                const auto v = Pair::load (k.dry + 2 * i) * Pair::both (at<ramping> (k.inputGain, inputGainSteady, i));
+                if constexpr (std::decay_t<decltype (framePeak)>::value)
+                    peak = Stereo::max (peak, Stereo::finiteMagnitude (v));
+                return v;
+            };
+            const auto finish = [&] (int i, Pair v)
+            {
+                v = highPass.process (v);
+                v.store (k.work + 2 * i);
+                if constexpr (linked)
+                {
+                    const auto d = Stereo::larger (Stereo::abs (v));
+                    k.detector[i] = d < pedal.detectorFloor ? pedal.detectorFloor : d;
+                }
+                else
+                {
+                    Stereo::max (Stereo::abs (v), floor).store (k.detector + 2 * i);
+                }
+            };
+
+            if constexpr (useValue == useOn && ! cutoffMoves)
+            {
+                // Both filters on every frame with fixed factors: they run as one series, the
+                // low-pass a frame behind.
+                StereoTptFilter::Series series (preHpf, preLpf);
+                const auto fade = [&] (int i, Pair v, Pair filtered)
+                {
+                    return v + (filtered - v) * Pair::both (1.0f - at<ramping> (k.placement, placementSteady, i));
+                };
+                auto previous = gainedInput (from);
+                series.prime (previous);
+                for (int i = from + 1; i < count; ++i)
+                {
+                    const auto v = gainedInput (i);
+                    finish (i - 1, fade (i - 1, previous, series.push (v)));
+                    previous = v;
+                }
+                finish (count - 1, fade (count - 1, previous, series.flush()));
+                series.store (preHpf, preLpf, leftOnly);
+            }
+            else
+            {
+                auto hpf = preHpf.kernel();
+                auto lpf = preLpf.kernel();
+                for (int i = from; i < count; ++i)
+                {
+                    if constexpr (cutoffMoves && useValue != useOff)
+                    {
+                        hpf.setCoefficients (k.hpf[i]);
+                        lpf.setCoefficients (k.lpf[i]);
+                    }
+                    const auto v = crossFade<useValue> (gainedInput (i), 1.0f - at<ramping> (k.placement, placementSteady, i),
+                                                        [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
+                    finish (i, v);
+                }
+                preHpf.store (hpf, leftOnly);
+                preLpf.store (lpf, leftOnly);
+            }
+            preCompressorHighPass.store (highPass, leftOnly);
+            const auto p = Stereo::larger (peak);
+            block.inputPeak = block.inputPeak < p ? p : block.inputPeak;
+        });
+      });
+    });
 
     // Compressor targets: independent per frame, so their cube roots overlap.
     if constexpr (linked)
-    {
-        for (int i = from; i < count; ++i)
-            k.detector[i] = std::max (std::max (std::abs (k.work[0][i]), std::abs (k.work[1][i])), pedal.detectorFloor);
-        SnapPedal::compressorTargets (k.detector + from, k.target[0] + from, count - from, pedal);
-    }
+        SnapPedal::compressorTargets (k.detector + from, k.target + from, count - from, pedal);
     else
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            for (int i = from; i < count; ++i)
-                k.detector[i] = std::max (std::abs (k.work[ch][i]), pedal.detectorFloor);
-            SnapPedal::compressorTargets (k.detector + from, k.target[ch] + from, count - from, pedal);
-        }
-    }
+        SnapPedal::compressorTargets (k.detector + 2 * from, k.target + 2 * from, 2 * (count - from), pedal);
 
     // The compressor's gain smoother, then the rest of the pedal: high-pass, low-pass, output level.
     // One loop, so the smoother's and the filters' feedback paths run side by side.
     {
-        auto gains = compressorGain;
+        auto highPass = postCompressorHighPass.kernel();
+        auto lowPass = pedalLowPass.kernel();
+        const auto makeup = Pair::both (pedal.makeupLinear);
+        const auto attack = Pair::both (pedal.attackCoef), attackRest = Pair::both (1.0f - pedal.attackCoef);
+        const auto release = Pair::both (pedal.releaseCoef), releaseRest = Pair::both (1.0f - pedal.releaseCoef);
+        // Linked: one gain in both lanes.
+        auto g = linked ? Pair::both (compressorGain[SnapPedal::linkedGain])
+                        : Pair::of (compressorGain[SnapPedal::leftGain], compressorGain[SnapPedal::rightGain]);
         for (int i = from; i < count; ++i)
         {
-            const auto pedalOutput = at<ramping> (k.pedalOutput, pedalOutputSteady, i);
-            float applied[2];
-            if constexpr (linked)
-            {
-                applied[0] = applied[1] = SnapPedal::smoothCompressorGain (gains[SnapPedal::linkedGain], k.target[0][i], pedal)
-                                          * pedal.makeupLinear;
-            }
-            else
-            {
-                for (int ch = 0; ch < numChannels; ++ch)
-                    applied[ch] = SnapPedal::smoothCompressorGain (gains[(size_t) ch], k.target[ch][i], pedal) * pedal.makeupLinear;
-            }
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const auto v = postCompressorHighPass.processSample (ch, k.work[ch][i] * applied[ch]);
-                k.work[ch][i] = pedalLowPass.processSample (ch, v) * pedalOutput;
-            }
+            // As smoothCompressorGain, with a select instead of a branch: the direction flips with every peak.
+            const auto target = linked ? Pair::both (k.target[i]) : Pair::load (k.target + 2 * i);
+            g = Stereo::ifGreater (g, target, attackRest * target + attack * g, releaseRest * target + release * g);
+            const auto v = highPass.process (Pair::load (k.work + 2 * i) * (g * makeup));
+            (lowPass.process (v) * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i);
         }
-        compressorGain = gains;
+        if constexpr (linked)
+        {
+            compressorGain[SnapPedal::linkedGain] = g.left();
+        }
+        else
+        {
+            compressorGain[SnapPedal::leftGain] = g.left();
+            if constexpr (! leftOnly)
+                compressorGain[SnapPedal::rightGain] = g.right();
+        }
+        postCompressorHighPass.store (highPass, leftOnly);
+        pedalLowPass.store (lowPass, leftOnly);
     }
 
     // Saturation, skipped while the bypass fade is fully out.
-    for (int ch = 0; ch < numChannels; ++ch)
     {
-        if constexpr (ramping)
+        const auto activeUse = filterUse<ramping> (k.active, activeSteady, false, from, count);
+        if (activeUse == useOn)
         {
-            std::copy (k.work[ch] + from, k.work[ch] + count, k.target[ch] + from);
-            SnapPedal::saturateInPlace (k.target[ch] + from, count - from, saturationDrive);
+            SnapPedal::saturateInPlace (k.work + 2 * from, 2 * (count - from), saturationDrive);
+        }
+        else if (activeUse == usePerFrame)
+        {
+            std::copy (k.work + 2 * from, k.work + 2 * count, k.saturated + 2 * from);
+            SnapPedal::saturateInPlace (k.saturated + 2 * from, 2 * (count - from), saturationDrive);
             for (int i = from; i < count; ++i)
                 if (k.active[i] > fadeFloor)
-                    k.work[ch][i] = k.target[ch][i];
-        }
-        else if (activeSteady > fadeFloor)
-        {
-            SnapPedal::saturateInPlace (k.work[ch] + from, count - from, saturationDrive);
+                    Pair::load (k.saturated + 2 * i).store (k.work + 2 * i);
         }
     }
 
-    // Filters after the pedal, cross-faded by placement, then the output gain.
-    for (int i = from; i < count; ++i)
-    {
-        if constexpr (ramping)
-        {
-            postHpf.setCutoffFrequency (k.hpf[i]);
-            postLpf.setCutoffFrequency (k.lpf[i]);
-        }
-        const auto weight = at<ramping> (k.placement, placementSteady, i);
-        const auto outputGain = at<ramping> (k.outputGain, outputGainSteady, i);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto v = k.work[ch][i];
-            if (weight > fadeFloor)
-                v = v + (postLpf.processSample (ch, postHpf.processSample (ch, v)) - v) * weight;
-            k.work[ch][i] = v * outputGain;
-        }
-    }
+    // Filters after the pedal, cross-faded by placement, then the output gain, the limiter, the
+    // phase delay, polarity and the dry/wet mix with the bypass fade.
+    auto result = count;
+    const auto postUse = filterUse<ramping> (k.placement, placementSteady, false, from, count);
+    withUse<ramping> (postUse, [&] (auto use) {
+        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
+            withFlag (limiter.on, [&] (auto limiting) {
+                withRampFlag<ramping> (delayMoves, [&] (auto delayMoving) {
+                  withFlag (! block.cannotOverflow, [&] (auto guarded) {
+                    auto hpf = postHpf.kernel();
+                    auto lpf = postLpf.kernel();
+                    auto line = phaseDelayLine.getCursor();
+                    auto limiterGains = linked ? Pair::both (limiterGain[SnapPedal::linkedGain])
+                                               : Pair::of (limiterGain[SnapPedal::leftGain], limiterGain[SnapPedal::rightGain]);
+                    [[maybe_unused]] const auto threshold = Pair::both (limiter.threshold), one = Pair::both (1.0f);
+                    [[maybe_unused]] const auto ceiling = Pair::both (limiter.ceiling), floorCeiling = Pair::both (-limiter.ceiling);
+                    [[maybe_unused]] const auto releaseCoef = Pair::both (limiter.releaseCoef),
+                                                releaseRest = Pair::both (1.0f - limiter.releaseCoef);
 
-    // Limiter, phase delay, polarity and the dry/wet mix with the bypass fade.
-    for (int i = from; i < count; ++i)
-    {
-        float s[2] = { k.work[0][i], stereo ? k.work[1][i] : 0.0f };
-        SnapPedal::limitSample (s[0], s[1], stereo, linked, limiter, limiterGain);
+                    constexpr auto useValue = std::decay_t<decltype (use)>::value;
+                    constexpr auto asSeries = useValue == useOn && ! std::decay_t<decltype (moving)>::value;
+                    const auto storeStates = [&]
+                    {
+                        if constexpr (! asSeries)
+                        {
+                            postHpf.store (hpf, leftOnly);
+                            postLpf.store (lpf, leftOnly);
+                        }
+                        phaseDelayLine.store (line);
+                        if constexpr (std::decay_t<decltype (limiting)>::value)
+                        {
+                            if constexpr (linked)
+                            {
+                                limiterGain[SnapPedal::linkedGain] = limiterGains.left();
+                            }
+                            else
+                            {
+                                limiterGain[SnapPedal::leftGain] = limiterGains.left();
+                                if constexpr (! leftOnly)
+                                    limiterGain[SnapPedal::rightGain] = limiterGains.right();
+                            }
+                        }
+                    };
+                    const auto resetAll = [&]
+                    {
+                        storeStates();
+                        resetChainStates();
+                        line = phaseDelayLine.getCursor();
+                    };
 
-        // An absurd input can overflow the chain: count it as silence and clear every state,
-        // so nothing stays NaN; the frames after this one are then run again from clean states.
-        auto restart = false;
-        if (! (std::isfinite (s[0]) && std::isfinite (s[1])))
-        {
-            resetChainStates();
-            s[0] = finiteOrZero (s[0]);
-            s[1] = finiteOrZero (s[1]);
-            restart = true;
-        }
+                    // The rest of a frame once its filters have run; true when the passes must restart.
+                    const auto rest = [&] (int i, Pair s)
+                    {
+                        s = s * Pair::both (at<ramping> (k.outputGain, outputGainSteady, i));
 
-        if constexpr (ramping)
-            phaseDelayLine.setDelay (k.delay[i]);
+                        // As SnapPedal::limitSample: instant attack, one-pole release, hard ceiling.
+                        // Selects instead of branches; linked, both lanes hold the one gain.
+                        if constexpr (std::decay_t<decltype (limiting)>::value)
+                        {
+                            const auto peak = linked ? Stereo::largerInBoth (Stereo::abs (s)) : Stereo::abs (s);
+                            const auto target = Stereo::ifGreater (peak, threshold, threshold / peak, one);
+                            limiterGains = Stereo::ifGreater (limiterGains, target, target,
+                                                              releaseRest * target + releaseCoef * limiterGains);
+                            const auto y = s * limiterGains;
+                            s = Stereo::ifGreater (floorCeiling, y, floorCeiling, Stereo::ifGreater (y, ceiling, ceiling, y));
+                        }
 
-        const auto polarity = at<ramping> (k.polarity, polaritySteady, i);
-        const auto wetAmount = at<ramping> (k.mix, mixSteady, i) * at<ramping> (k.active, activeSteady, i);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            phaseDelayLine.pushSample (ch, s[ch]);
-            auto wet = phaseDelayLine.popSample (ch) * polarity;
-            if (! std::isfinite (wet))
-            {
-                resetChainStates();
-                wet = 0.0f;
-                restart = true;
-            }
-            const auto dry = k.dry[ch][i];
-            const auto out = dry + (wet - dry) * wetAmount;
-            data[ch][i] = out;
-            if (std::isfinite (out))
-                block.outputPeak[ch] = std::max (block.outputPeak[ch], std::abs (out));
-        }
+                        if constexpr (std::decay_t<decltype (delayMoving)>::value)
+                            line.setDelay (k.delay[i]);
 
-        if (restart)
-            return i + 1;
-    }
-    return count;
+                        const auto polarity = Pair::both (at<ramping> (k.polarity, polaritySteady, i));
+                        const auto lineBefore = line;
+                        auto wet = line.pushPop (s) * polarity;
+                        auto restart = false;
+                        if (std::decay_t<decltype (guarded)>::value && Stereo::anyNotFinite (s, wet, stereo))
+                        {
+                            // An absurd input overflowed the chain: count it as silence and clear every
+                            // state, so nothing stays NaN; the frames after this one then run again
+                            // from clean states.
+                            line = lineBefore;
+                            if (Stereo::anyNotFinite (s, stereo))
+                            {
+                                resetAll();
+                                s = Pair::of (finiteOrZero (s.left()), finiteOrZero (s.right()));
+                            }
+                            wet = line.pushPop (s) * polarity;
+                            if (Stereo::anyNotFinite (wet, stereo))
+                            {
+                                resetAll();
+                                wet = Pair::of (finiteOrZero (wet.left()), finiteOrZero (wet.right()));
+                            }
+                            restart = true;
+                        }
+
+                        const auto wetAmount = at<ramping> (k.mix, mixSteady, i) * at<ramping> (k.active, activeSteady, i);
+                        const auto dry = Pair::load (k.dry + 2 * i);
+                        const auto out = dry + (wet - dry) * Pair::both (wetAmount);
+                        data[0][i] = out.left();
+                        if constexpr (stereo)
+                            data[1][i] = out.right();
+
+                        if (restart)
+                        {
+                            // The frames after this one run again from clean states.
+                            phaseDelayLine.store (line);
+                            result = i + 1;
+                        }
+                        return restart;
+                    };
+
+                    if constexpr (asSeries)
+                    {
+                        // Both filters on every frame with fixed factors: one series, the low-pass a frame behind.
+                        StereoTptFilter::Series series (postHpf, postLpf);
+                        const auto fade = [&] (int i, Pair v, Pair filtered)
+                        {
+                            return v + (filtered - v) * Pair::both (at<ramping> (k.placement, placementSteady, i));
+                        };
+                        auto previous = Pair::load (k.work + 2 * from);
+                        series.prime (previous);
+                        auto stopped = false;
+                        for (int i = from + 1; i < count && ! stopped; ++i)
+                        {
+                            const auto v = Pair::load (k.work + 2 * i);
+                            stopped = rest (i - 1, fade (i - 1, previous, series.push (v)));
+                            previous = v;
+                        }
+                        if (! stopped)
+                            stopped = rest (count - 1, fade (count - 1, previous, series.flush()));
+                        if (! stopped)
+                            series.store (postHpf, postLpf, leftOnly);
+                    }
+                    else
+                    {
+                        for (int i = from; i < count; ++i)
+                        {
+                            if constexpr (std::decay_t<decltype (moving)>::value && useValue != useOff)
+                            {
+                                hpf.setCoefficients (k.hpf[i]);
+                                lpf.setCoefficients (k.lpf[i]);
+                            }
+                            const auto s = crossFade<useValue> (Pair::load (k.work + 2 * i), at<ramping> (k.placement, placementSteady, i),
+                                                                [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
+                            if (rest (i, s))
+                                break;
+                        }
+                    }
+                    if (result == count)
+                        storeStates();
+                  });
+                });
+            });
+        });
+    });
+
+    block.outputPeak[0] = finitePeak (data[0] + from, result - from, block.outputPeak[0]);
+    if constexpr (stereo)
+        block.outputPeak[1] = finitePeak (data[1] + from, result - from, block.outputPeak[1]);
+    return result;
 }
 
 template void QuarvelAudioProcessor::runChain<false, false, false> (float*, float*, int, BlockSettings&) noexcept;

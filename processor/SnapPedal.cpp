@@ -98,6 +98,12 @@ void compressorTargets (const float* detector, float* target, int numValues, con
     for (; i + 4 <= numValues; i += 4)
     {
         const auto d = _mm_loadu_ps (detector + i);
+        const auto under = _mm_cmple_ps (d, threshold);
+        if (_mm_movemask_ps (under) == 0xf) // all four at or below the threshold: nothing to compute
+        {
+            _mm_storeu_ps (target + i, one);
+            continue;
+        }
         const auto over = _mm_mul_ps (d, inverse);
         const auto y = _mm_mul_ps (over, over);
         const auto bits = _mm_castps_si128 (y);
@@ -113,9 +119,7 @@ void compressorTargets (const float* detector, float* target, int numValues, con
         const auto finite = _mm_cmple_ps (y, largest);
         const auto isNaN = _mm_cmpunord_ps (y, y);
         t = _mm_or_ps (_mm_and_ps (finite, t), _mm_and_ps (isNaN, y));
-        t = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (t, zero), zero), _mm_andnot_ps (_mm_cmplt_ps (t, zero), t));
-        t = _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (t, one), one), _mm_andnot_ps (_mm_cmpgt_ps (t, one), t));
-        const auto under = _mm_cmple_ps (d, threshold);
+        t = _mm_min_ps (one, _mm_max_ps (zero, t)); // 0 > t ? 0 : t, then 1 < t ? 1 : t
         _mm_storeu_ps (target + i, _mm_or_ps (_mm_and_ps (under, one), _mm_andnot_ps (under, t)));
     }
 #endif

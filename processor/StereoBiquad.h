@@ -2,9 +2,11 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoPair.h"
+
 /** A second-order section for two channels sharing one coefficient set.
     Same transposed direct form II arithmetic as juce::dsp::IIR::Filter, in the same order,
-    kept inline so the chain's per-sample loop has no call or order check per sample. */
+    with both channels in one StereoPair. */
 class StereoBiquad
 {
 public:
@@ -21,18 +23,40 @@ public:
         reset();
     }
 
-    void reset() noexcept
+    void reset() noexcept { s0 = s1 = StereoPair::both (0.0f); }
+
+    /** The filter as plain values, for a loop to keep in registers; hand it back with store(). */
+    struct Kernel
     {
-        for (auto& channel : state)
-            channel[0] = channel[1] = 0.0f;
+        StereoPair b0, b1, b2, a1, a2, s0, s1;
+
+        StereoPair process (StereoPair x) noexcept
+        {
+            const auto y = (b0 * x) + s0;
+            s0 = (b1 * x) - (a1 * y) + s1;
+            s1 = (b2 * x) - (a2 * y);
+            return y;
+        }
+    };
+
+    Kernel kernel() const noexcept
+    {
+        using P = StereoPair;
+        return { P::both (c[0]), P::both (c[1]), P::both (c[2]), P::both (c[3]), P::both (c[4]), s0, s1 };
     }
 
-    float processSample (int channel, float x) noexcept
+    /** Takes the kernel's state; with leftOnly the right channel keeps the state it had. */
+    void store (const Kernel& k, bool leftOnly = false) noexcept
     {
-        auto& s = state[channel];
-        const auto y = (c[0] * x) + s[0];
-        s[0] = (c[1] * x) - (c[3] * y) + s[1];
-        s[1] = (c[2] * x) - (c[4] * y);
+        s0 = leftOnly ? Stereo::leftOf (k.s0, s0) : k.s0;
+        s1 = leftOnly ? Stereo::leftOf (k.s1, s1) : k.s1;
+    }
+
+    StereoPair processPair (StereoPair x) noexcept
+    {
+        auto k = kernel();
+        const auto y = k.process (x);
+        store (k);
         return y;
     }
 
@@ -42,5 +66,5 @@ private:
     static constexpr int numCoefficients = 5; // b0, b1, b2, a1, a2 (a0 normalised to 1)
     CoefficientsPtr coefficients;
     float c[numCoefficients] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    float state[2][2] {};
+    StereoPair s0 = StereoPair::both (0.0f), s1 = StereoPair::both (0.0f);
 };

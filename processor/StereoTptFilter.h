@@ -2,9 +2,12 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoPair.h"
+
 /** Two-channel topology-preserving state-variable filter (high- or low-pass).
     Same coefficient and per-sample arithmetic as juce::dsp::StateVariableTPTFilter<float>,
-    inline and with fixed storage so neither processing nor a cutoff change can allocate. */
+    with both channels in one StereoPair and fixed storage, so neither processing nor a cutoff
+    change can allocate. */
 class StereoTptFilter
 {
 public:
@@ -19,6 +22,7 @@ public:
     }
 
     void setType (Type newType) noexcept { highPass = newType == Type::highpass; }
+    bool isHighPass() const noexcept { return highPass; }
 
     void setResonance (float newResonance) noexcept
     {
@@ -38,38 +42,177 @@ public:
 
     float getCutoffFrequency() const noexcept { return cutoffHz; }
 
-    void reset() noexcept
+    void reset() noexcept { s1 = s2 = StereoPair::both (0.0f); }
+
+    /** The per-sample factors for a cutoff at this filter's rate and resonance. */
+    struct Coefficients
     {
-        for (auto& s : s1) s = 0.0f;
-        for (auto& s : s2) s = 0.0f;
+        float g, h, gR2; // gR2 = g + R2, as the per-sample formula adds them
+    };
+
+    Coefficients coefficientsFor (float newCutoffHz) const noexcept
+    {
+        const auto newG = static_cast<float> (std::tan (juce::MathConstants<double>::pi * newCutoffHz / sampleRate));
+        const auto r2 = static_cast<float> (1.0 / resonance);
+        const auto newH = static_cast<float> (1.0 / (1.0 + r2 * newG + newG * newG));
+        return { newG, newH, newG + r2 };
     }
 
-    float processSample (int channel, float x) noexcept
+    /** The filter as plain values, for a loop to keep in registers; hand it back with store(). */
+    struct Kernel
     {
-        auto& ls1 = s1[channel];
-        auto& ls2 = s2[channel];
+        StereoPair g, h, gR2, s1, s2;
 
-        const auto yHP = h * (x - ls1 * (g + R2) - ls2);
+        void setCoefficients (const Coefficients& c) noexcept
+        {
+            g = StereoPair::both (c.g);
+            h = StereoPair::both (c.h);
+            gR2 = StereoPair::both (c.gR2);
+        }
 
-        const auto yBP = yHP * g + ls1;
-        ls1 = yHP * g + yBP;
+        template <bool highPassOutput>
+        StereoPair process (StereoPair x) noexcept
+        {
+            const auto yHP = h * (x - s1 * gR2 - s2);
 
-        const auto yLP = yBP * g + ls2;
-        ls2 = yBP * g + yLP;
+            const auto yBP = yHP * g + s1;
+            s1 = yHP * g + yBP;
 
-        return highPass ? yHP : yLP;
+            const auto yLP = yBP * g + s2;
+            s2 = yBP * g + yLP;
+
+            if constexpr (highPassOutput)
+                return yHP;
+            else
+                return yLP;
+        }
+    };
+
+    Kernel kernel() const noexcept
+    {
+        Kernel k { {}, {}, {}, s1, s2 };
+        k.setCoefficients ({ g, h, g + R2 });
+        return k;
     }
+
+    /** Takes the kernel's state; with leftOnly the right channel keeps the state it had. */
+    void store (const Kernel& k, bool leftOnly = false) noexcept
+    {
+        s1 = leftOnly ? Stereo::leftOf (k.s1, s1) : k.s1;
+        s2 = leftOnly ? Stereo::leftOf (k.s2, s2) : k.s2;
+    }
+
+    StereoPair processPair (StereoPair x) noexcept
+    {
+        auto k = kernel();
+        const auto y = highPass ? k.process<true> (x) : k.process<false> (x);
+        store (k);
+        return y;
+    }
+
+    /** A high-pass feeding a low-pass, run as one: with SSE2 the high-pass of a frame and the
+        low-pass of the frame before share one register, each lane doing its filter's own
+        arithmetic. So the low-pass output comes one frame late: prime() takes the first frame,
+        push() each further one and returns the previous frame's output, flush() the last one. */
+    struct Series
+    {
+#if defined(__SSE2__)
+        __m128 g, h, gR2, s1, s2, pendingHighPass;
+
+        Series (const StereoTptFilter& highPassFilter, const StereoTptFilter& lowPassFilter) noexcept
+        {
+            const auto hp = highPassFilter.kernel(), lp = lowPassFilter.kernel();
+            g = _mm_movelh_ps (hp.g.v, lp.g.v);
+            h = _mm_movelh_ps (hp.h.v, lp.h.v);
+            gR2 = _mm_movelh_ps (hp.gR2.v, lp.gR2.v);
+            s1 = _mm_movelh_ps (hp.s1.v, lp.s1.v);
+            s2 = _mm_movelh_ps (hp.s2.v, lp.s2.v);
+            pendingHighPass = _mm_setzero_ps();
+        }
+
+        void prime (StereoPair x) noexcept
+        {
+            const auto keep1 = s1, keep2 = s2;
+            step (x.v);
+            s1 = _mm_shuffle_ps (s1, keep1, _MM_SHUFFLE (3, 2, 1, 0)); // the low-pass has no input yet
+            s2 = _mm_shuffle_ps (s2, keep2, _MM_SHUFFLE (3, 2, 1, 0));
+        }
+
+        StereoPair push (StereoPair x) noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), step (x.v)) }; }
+
+        StereoPair flush() noexcept
+        {
+            const auto keep1 = s1, keep2 = s2;
+            const auto out = step (_mm_setzero_ps());
+            s1 = _mm_shuffle_ps (keep1, s1, _MM_SHUFFLE (3, 2, 1, 0)); // the high-pass has no input left
+            s2 = _mm_shuffle_ps (keep2, s2, _MM_SHUFFLE (3, 2, 1, 0));
+            return { _mm_movehl_ps (_mm_setzero_ps(), out) };
+        }
+
+        void store (StereoTptFilter& highPassFilter, StereoTptFilter& lowPassFilter, bool leftOnly) const noexcept
+        {
+            const auto zero = _mm_setzero_ps();
+            Kernel part {};
+            part.s1.v = _mm_movelh_ps (s1, zero);
+            part.s2.v = _mm_movelh_ps (s2, zero);
+            highPassFilter.store (part, leftOnly);
+            part.s1.v = _mm_movehl_ps (zero, s1);
+            part.s2.v = _mm_movehl_ps (zero, s2);
+            lowPassFilter.store (part, leftOnly);
+        }
+
+    private:
+        /** One step of both filters; lanes 0 and 1 keep the high-pass output for the next step. */
+        __m128 step (__m128 x) noexcept
+        {
+            const auto in = _mm_movelh_ps (x, pendingHighPass);
+            const auto yHP = _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (in, _mm_mul_ps (s1, gR2)), s2));
+            const auto yBP = _mm_add_ps (_mm_mul_ps (yHP, g), s1);
+            s1 = _mm_add_ps (_mm_mul_ps (yHP, g), yBP);
+            const auto yLP = _mm_add_ps (_mm_mul_ps (yBP, g), s2);
+            s2 = _mm_add_ps (_mm_mul_ps (yBP, g), yLP);
+            pendingHighPass = yHP;
+            return yLP;
+        }
+#else
+        Kernel highPass, lowPass;
+        StereoPair pendingHighPass = StereoPair::both (0.0f);
+
+        Series (const StereoTptFilter& highPassFilter, const StereoTptFilter& lowPassFilter) noexcept
+            : highPass (highPassFilter.kernel()), lowPass (lowPassFilter.kernel())
+        {
+        }
+
+        void prime (StereoPair x) noexcept { pendingHighPass = highPass.process<true> (x); }
+
+        StereoPair push (StereoPair x) noexcept
+        {
+            const auto out = lowPass.process<false> (pendingHighPass);
+            pendingHighPass = highPass.process<true> (x);
+            return out;
+        }
+
+        StereoPair flush() noexcept { return lowPass.process<false> (pendingHighPass); }
+
+        void store (StereoTptFilter& highPassFilter, StereoTptFilter& lowPassFilter, bool leftOnly) const noexcept
+        {
+            highPassFilter.store (highPass, leftOnly);
+            lowPassFilter.store (lowPass, leftOnly);
+        }
+#endif
+    };
 
 private:
     void update() noexcept
     {
-        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate));
+        const auto c = coefficientsFor (cutoffHz);
+        g = c.g;
+        h = c.h;
         R2 = static_cast<float> (1.0 / resonance);
-        h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }
 
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    float s1[2] {}, s2[2] {};
+    StereoPair s1 = StereoPair::both (0.0f), s2 = StereoPair::both (0.0f);
     double sampleRate = 44100.0;
     bool highPass = false;
     float cutoffHz = 1000.0f;

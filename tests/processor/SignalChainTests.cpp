@@ -430,6 +430,42 @@ TEST_F (SignalChain, EightKilohertzIsAcceptedByBlocksToo)
     EXPECT_EQ (processor.delaySmoother.getCurrentValue(), 48.0f);
 }
 
+TEST_F (SignalChain, InputMeterTakesTheLargestFiniteGainedSample)
+{
+    // The first block's peak, compared with the largest finite |sample x gain| frame by frame:
+    // steady, while the input gain ramps, and with a sample whose gained value overflows.
+    struct Case { const char* name; bool ramp; float spike; };
+    for (auto c : { Case { "steady", false, 0.0f }, Case { "ramping", true, 0.0f }, Case { "overflowing sample", false, 3.0e38f } })
+    {
+        SCOPED_TRACE (c.name);
+        QuarvelAudioProcessor p;
+        set (p, ParamIDs::inputGain, c.ramp ? 0.0f : 6.0f);
+        prepare (p, 48000.0, 512);
+        if (c.ramp)
+            set (p, ParamIDs::inputGain, 6.0f);
+
+        auto buffer = ChainTest::signal (2, 512, 0.8f);
+        buffer.setSample (1, 300, c.spike != 0.0f ? c.spike : buffer.getSample (1, 300));
+        const auto input = buffer;
+        juce::SmoothedValue<float> gain;
+        gain.reset (48000.0, 0.02f);
+        gain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (c.ramp ? 0.0f : 6.0f, -100.0f));
+        gain.setTargetValue (juce::Decibels::decibelsToGain (6.0f, -100.0f));
+
+        float expected = 0.0f;
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto g = gain.getNextValue();
+            for (int ch = 0; ch < 2; ++ch)
+                if (const auto v = std::abs (input.getSample (ch, i) * g); std::isfinite (v))
+                    expected = std::max (expected, v);
+        }
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.inputPeakState.load(), expected);
+        EXPECT_EQ (p.inputGainSmoother.isSmoothing(), c.ramp);
+    }
+}
+
 TEST_F (SignalChain, AbsurdFiniteInputDoesNotLatchNaN)
 {
     struct Case { const char* name; float sample, inputDb, mix; bool bypass; };

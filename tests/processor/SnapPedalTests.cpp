@@ -251,8 +251,9 @@ TEST (ChainFilters, BiquadMatchesJuceFilterBitForBit)
         for (int i = 0; i < 5000; ++i)
         {
             const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() - 0.5f;
-            ASSERT_EQ (ours.processSample (0, a), left.processSample (a)) << i;
-            ASSERT_EQ (ours.processSample (1, b), right.processSample (b)) << i;
+            const auto y = ours.processPair (StereoPair::of (a, b));
+            ASSERT_EQ (y.left(), left.processSample (a)) << i;
+            ASSERT_EQ (y.right(), right.processSample (b)) << i;
         }
         EXPECT_EQ (ours.getCoefficients().get(), coeffs.get()); // one shared set
     }
@@ -282,13 +283,55 @@ TEST (ChainFilters, StateVariableFilterMatchesJuceBitForBitWhileTheCutoffMoves)
             const auto cutoff = 10.0f + (float) i * 4.5f;
             ours.setCutoffFrequency (cutoff);
             theirs.setCutoffFrequency (cutoff);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const auto x = random.nextFloat() * 2.0f - 1.0f;
-                ASSERT_EQ (ours.processSample (ch, x), theirs.processSample (ch, x)) << i;
-            }
+            const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() * 2.0f - 1.0f;
+            const auto y = ours.processPair (StereoPair::of (a, b));
+            ASSERT_EQ (y.left(), theirs.processSample (0, a)) << i;
+            ASSERT_EQ (y.right(), theirs.processSample (1, b)) << i;
         }
     }
+}
+
+TEST (ChainFilters, SeriesOfHighAndLowPassEqualsTheTwoFiltersOneAfterTheOther)
+{
+    // The series hands its output over a frame late; the outputs and the states it gives back
+    // must equal running the two filters in turn. Runs of several lengths, one after another.
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    StereoTptFilter seriesHigh, seriesLow, high, low;
+    for (auto* f : { &seriesHigh, &seriesLow, &high, &low })
+    {
+        f->prepare (spec);
+        f->setType (f == &seriesHigh || f == &high ? Type::highpass : Type::lowpass);
+        f->setResonance (1.0f / std::sqrt (2.0f));
+        f->setCutoffFrequency (f == &seriesHigh || f == &high ? 300.0f : 5000.0f);
+    }
+
+    juce::Random random (23);
+    for (int length : { 1, 2, 7, 64 })
+    {
+        std::vector<StereoPair> input, got;
+        for (int i = 0; i < length; ++i)
+            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
+
+        StereoTptFilter::Series series (seriesHigh, seriesLow);
+        series.prime (input[0]);
+        for (int i = 1; i < length; ++i)
+            got.push_back (series.push (input[(size_t) i]));
+        got.push_back (series.flush());
+        series.store (seriesHigh, seriesLow, false);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = low.processPair (high.processPair (input[(size_t) i]));
+            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
+            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
+        }
+    }
+    // The states carried on: one more frame through each pair agrees.
+    const auto x = StereoPair::of (0.25f, -0.5f);
+    const auto a = seriesLow.processPair (seriesHigh.processPair (x)), b = low.processPair (high.processPair (x));
+    EXPECT_EQ (a.left(), b.left());
+    EXPECT_EQ (a.right(), b.right());
 }
 
 TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
@@ -312,12 +355,11 @@ TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
     {
         const auto delay = i < 1000 ? 264.6f : (float) (i % 266) * 0.997f;
         ours.setDelay (delay);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto x = random.nextFloat() * 2.0f - 1.0f;
-            ours.pushSample (ch, x);
-            theirs.pushSample (ch, x);
-            ASSERT_EQ (ours.popSample (ch), theirs.popSample (ch, delay)) << i;
-        }
+        const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() * 2.0f - 1.0f;
+        const auto y = ours.pushPop (StereoPair::of (a, b));
+        theirs.pushSample (0, a);
+        ASSERT_EQ (y.left(), theirs.popSample (0, delay)) << i;
+        theirs.pushSample (1, b);
+        ASSERT_EQ (y.right(), theirs.popSample (1, delay)) << i;
     }
 }
