@@ -549,7 +549,11 @@ TEST_F (SignalChain, PlacementChangeCrossFadesTheAudioAndTheUnusedPairKeepsItsSt
     reference.prepare (44100.0, block, p);
 
     /** What a filter's state gives for the same probe: equal answers mean equal states. */
-    const auto response = [] (StereoTptFilter f) { return std::make_pair (f.processSample (0, 0.25f), f.processSample (1, -0.5f)); };
+    const auto response = [] (StereoTptFilter f)
+    {
+        const auto y = f.processPair (StereoPair::of (0.25f, -0.5f));
+        return std::make_pair (y.left(), y.right());
+    };
 
     auto input = ChainTest::signal (2, block * 16, 0.5f);
     int position = 0;
