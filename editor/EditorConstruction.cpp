@@ -232,7 +232,10 @@ QuarvelAudioProcessorEditor::QuarvelAudioProcessorEditor (QuarvelAudioProcessor&
         k.knob.setRange (k.minimum, k.maximum, k.interval);
         if (k.skewed)
             k.knob.setSkewFactorFromMidPoint (1000.0);
-        k.knob.setValue (k.value, juce::sendNotificationAsync);
+        // Without notification: a pending change message would reach the attachment after it
+        // has taken the parameter's value when the host opens us off our message thread (its first
+        // update is then deferred too), and would write the knob's start value over the host's.
+        k.knob.setValue (k.value, juce::dontSendNotification);
         k.knob.setTextValueSuffix (k.suffix);
         sliderAttachments[k.attachment] = std::make_unique<SliderAttachment> (state, k.id, k.knob);
         setDoubleClickToDefault (k.knob, k.id);

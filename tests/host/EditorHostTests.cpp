@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <vector>
 #include <thread>
 
 namespace
@@ -19,15 +20,6 @@ void writePng (const juce::Image& image, const juce::String& name)
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-/** Hosts unload a plug-in well after its window closed. JUCE's image cache, which the editor's
-    images go through, purges unused images every 2 s and only then stops its timer; unloading
-    the module's JUCE while that timer runs trips a JUCE debug assertion about timers deleted off
-    the message thread (the wrapper has moved back to its own message thread by then). */
-void letImageCacheSettle()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
 }
 
 /** Audio on its own thread, as a host's audio callback. */
@@ -99,7 +91,6 @@ TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
     }
     instance->editorBeingDeleted (editor.get());
     editor.reset();
-    letImageCacheSettle();
     instance->releaseResources();
 }
 
@@ -130,6 +121,45 @@ TEST (HostedEditor, OpensAndClosesTenTimesWhileAudioRuns)
         }
         EXPECT_GT (audio.blocks.load(), 10);
     }
-    letImageCacheSettle();
+    instance->releaseResources();
+}
+
+TEST (HostedEditor, OpeningTheWindowChangesNoParameter)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    // Off-default values for every control the window binds, the small knobs' included.
+    auto& params = instance->getParameters();
+    std::vector<float> set;
+    for (int i = 0; i < 14; ++i)
+    {
+        const float v = params[i]->getNumSteps() < 10 ? params[i]->getDefaultValue() : 0.37f;
+        HostTest::setNormalised (*params[i], v);
+        set.push_back (params[i]->getValue());
+    }
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        HostTest::EditorWindow window (*editor);
+        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        instance->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        for (int i = 0; i < 14; ++i)
+            EXPECT_NEAR (params[i]->getValue(), set[(size_t) i], 1e-6f) << params[i]->getName (64);
+    }
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
     instance->releaseResources();
 }
