@@ -1,5 +1,5 @@
-// Renders each dialog over a plain stand-in window into the build folder's test-output/dialogs,
-// so anyone can look at them.
+// Renders each dialog over a plain stand-in window into the build folder's test-output/dialogs
+// (the editor tests render them over the real window), so anyone can look at them.
 #include "DialogTestSupport.h"
 #include "HavrelDialogs.h"
 #include "PresetCalloutContent.h"
@@ -30,17 +30,17 @@ TEST (DialogRender, ConfirmAndPresetName)
     {
         dialogtest::TestDialogOwner window;
         showConfirm (&window, "Delete Preset", "Delete \"Night Drive\"? This cannot be undone.", "DELETE", "CANCEL", nullptr);
-        save (window, "confirm.png");
+        save (window, "standin-confirm.png");
     }
     {
         dialogtest::TestDialogOwner window;
         showConfirm (&window, "Save Failed", "The preset could not be written.", "OK", "", nullptr);
-        save (window, "notice.png");
+        save (window, "standin-notice.png");
     }
     {
         dialogtest::TestDialogOwner window;
         showPresetName (&window, "Save Preset", "Enter a name for the new preset.", "Night Drive", nullptr);
-        save (window, "preset-name.png");
+        save (window, "standin-preset-name.png");
     }
 }
 
@@ -70,7 +70,7 @@ TEST (DialogRender, CalloutList)
         content.setAnchorPosition ({ 53, 44 });
         auto& list = content.getList();
         list.mouseMove (uitest::mouseEvent (list, { 60.0f, 3 * 28 + 10.0f })); // hover "Whisper"
-        save (window, "callout-list.png");
+        save (window, "standin-callout-list.png");
     }
     window.setLookAndFeel (nullptr);
 }
