@@ -1,4 +1,5 @@
 // Button actions, preset stepping, the side panels and their outside-click closing.
+#include "GestureCounter.h"
 #include "EditorTestSupport.h"
 #include "InfoKeyListener.h"
 
@@ -18,16 +19,7 @@ juce::MouseEvent mouseDownAt (juce::Component& c, juce::Point<int> local, juce::
              local.toFloat(), when, 1, false };
 }
 
-/** Counts begin and end of host gestures on one parameter. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter* p) : param (p) { param->addListener (this); }
-    ~GestureCounter() override { param->removeListener (this); }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    juce::AudioProcessorParameter* param;
-    int begins = 0, ends = 0;
-};
+using testsupport::GestureCounter;
 
 /** Replaces the link opener for one test, so no browser starts. */
 struct RecordedLinks

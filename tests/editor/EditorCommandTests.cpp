@@ -1,4 +1,5 @@
 // The shortcut keys, the command each maps to and what the commands do.
+#include "GestureCounter.h"
 #include "EditorTestSupport.h"
 #include "InfoKeyListener.h"
 
@@ -26,16 +27,7 @@ bool press (QuarvelAudioProcessorEditor& e, const juce::KeyPress& key)
     return e.infoKeyListener->keyPressed (key, &e);
 }
 
-/** Counts begin and end of host gestures on one parameter. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter* p) : param (p) { param->addListener (this); }
-    ~GestureCounter() override { param->removeListener (this); }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    juce::AudioProcessorParameter* param;
-    int begins = 0, ends = 0;
-};
+using testsupport::GestureCounter;
 } // namespace
 
 TEST_F (EditorFixture, EachShortcutKeyMapsToItsCommand)

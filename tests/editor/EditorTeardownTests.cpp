@@ -1,4 +1,5 @@
 // Closing the window: late callbacks harmless, floating parts closed, every link and gesture ended.
+#include "GestureCounter.h"
 #include "EditorTestSupport.h"
 
 using edtest::EditorFixture;
@@ -25,15 +26,7 @@ void beginDrag (juce::Component& c)
     c.mouseDrag (mouseEventAt (c, start, start.translated (0, -20), true));
 }
 
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter* p) : param (p) { param->addListener (this); }
-    ~GestureCounter() override { param->removeListener (this); }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    juce::AudioProcessorParameter* param;
-    int begins = 0, ends = 0;
-};
+using testsupport::GestureCounter;
 
 /** A dialog host that completes on Return, Escape or losing the focus, and counts it. */
 struct CountingHost : juce::Component

@@ -12,47 +12,8 @@
 
 namespace
 {
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
-    dir.createDirectory();
-    auto file = dir.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
-/** Audio on its own thread, as a host's audio callback. */
-struct AudioThread
-{
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        float phase = 0.0f;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, phase += 0.06f)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, 0.5f * std::sin (phase));
-            plugin.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
+using HostTest::AudioThread;
 } // namespace
 
 TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
@@ -80,7 +41,7 @@ TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
 
         const auto shot = HostTest::captureScreen (window.getScreenBounds());
         ASSERT_TRUE (shot.isValid());
-        writePng (shot, "hosted.png");
+        HostTest::writeEditorPng (shot, "hosted.png");
 
         // What shows is the plug-in's own drawing, not an empty host window: many distinct colours.
         std::set<juce::uint32> colours;

@@ -1,5 +1,6 @@
 // The hosted editor driven by real X key and mouse events: shortcuts, and closing it mid-fade and
 // mid-drag while audio runs.
+#include "GestureCounter.h"
 #include "HostTestSupport.h"
 #include "HostedEditorSupport.h"
 
@@ -162,47 +163,9 @@ private:
     int windowDepth = -1;
 };
 
-struct AudioThread
-{
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
+using HostTest::AudioThread;
 
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        float phase = 0.0f;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, phase += 0.06f)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, 0.5f * std::sin (phase));
-            plugin.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
-
-/** Counts the host gestures the plug-in begins and ends on one parameter. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter* p) : param (p) { param->addListener (this); }
-    ~GestureCounter() override { param->removeListener (this); }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    juce::AudioProcessorParameter* param;
-    std::atomic<int> begins { 0 }, ends { 0 };
-};
+using testsupport::GestureCounter;
 
 /** The plug-in's own state element, unwrapped from JUCE's VST3PluginState. */
 std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)

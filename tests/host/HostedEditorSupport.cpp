@@ -2,11 +2,38 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cmath>
 #include <cstdlib>
 
 namespace HostTest
 {
 bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+void writeEditorPng (const juce::Image& image, const juce::String& name)
+{
+    auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
+    dir.createDirectory();
+    auto file = dir.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+void AudioThread::run()
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float phase = 0.0f;
+    while (running)
+    {
+        for (int i = 0; i < 512; ++i, phase += 0.06f)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f * std::sin (phase));
+        plugin.processBlock (buffer, midi);
+        ++blocks;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
 
 EditorWindow::EditorWindow (juce::AudioProcessorEditor& e) : editor (e)
 {

@@ -3,6 +3,9 @@
 // A host's window around a hosted plug-in editor, and an X-level screenshot of what it shows.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <thread>
+
 namespace HostTest
 {
 /** A borderless top-level window at a fixed screen origin that embeds one plug-in editor. */
@@ -27,4 +30,25 @@ juce::Image captureScreen (juce::Rectangle<int> screenArea);
 int countDescendantXWindows (juce::Component& topLevel);
 
 bool haveDisplay();
+
+/** Writes a picture to test-output/editor. */
+void writeEditorPng (const juce::Image& image, const juce::String& name);
+
+/** Audio on its own thread, as a host's audio callback: a sine, a block every 2 ms. */
+struct AudioThread
+{
+    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run();
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
 } // namespace HostTest

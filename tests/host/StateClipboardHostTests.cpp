@@ -16,15 +16,6 @@ constexpr unsigned int leftButton = 1, rightButton = 3;
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
-    dir.createDirectory();
-    auto file = dir.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 /** JUCE's VST3 host wraps the plug-in's own state as base-64 text in a VST3PluginState element. */
 std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState)
@@ -122,7 +113,7 @@ struct HostedWindow
         // click before that.
         pump (170);
         const auto after = capture();
-        writePng (after, pngPrefix + "-menu.png");
+        HostTest::writeEditorPng (after, pngPrefix + "-menu.png");
 
         // Where a menu under "A" can be: below the top bar (its hover and flashes animate) and
         // clear of the faders and the meters, which move on their own; the menu's top rows are there.
@@ -212,7 +203,7 @@ TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAn
             pump (300);
             moveMouse ({ 0, 1000 });
             pump (200);
-            writePng (targetWindow.capture(), "clipboard-target-pasted.png");
+            HostTest::writeEditorPng (targetWindow.capture(), "clipboard-target-pasted.png");
         }
         pasted = parameterText (*target, "Input", "General") == "3.00";
     }
