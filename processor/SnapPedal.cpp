@@ -40,7 +40,7 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
 #if defined(__SSE2__)
     const auto signMask = _mm_set1_pd (-0.0);
     const auto twoD = _mm_set1_pd (2.0), oneD = _mm_set1_pd (1.0);
-    const auto limit = _mm_set1_pd (detail::expLimit), small = _mm_set1_pd (detail::identityBelow);
+    const auto limit = _mm_set1_pd (detail::expLimit);
     const auto log2e = _mm_set1_pd (detail::log2e), shift = _mm_set1_pd (detail::roundingShift);
     const auto ln2hi = _mm_set1_pd (detail::ln2hi), ln2lo = _mm_set1_pd (detail::ln2lo);
     const auto driveF = _mm_set1_ps (drive);
@@ -48,7 +48,7 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
     const auto pair = [&] (__m128d xd) noexcept
     {
         const auto ax = _mm_andnot_pd (signMask, xd);
-        const auto y = _mm_min_pd (_mm_mul_pd (twoD, ax), limit);
+        const auto y = _mm_min_pd (limit, _mm_add_pd (ax, ax)); // as std::min (2 ax, limit): NaN passes
         const auto shifted = _mm_add_pd (_mm_mul_pd (y, log2e), shift);
         const auto kd = _mm_sub_pd (shifted, shift);
         const auto r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kd, ln2hi)), _mm_mul_pd (kd, ln2lo));
@@ -56,11 +56,9 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
         for (int k = 1; k < detail::taylorTerms; ++k)
             p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (detail::taylor[k]));
         const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (shifted), 52));
-        const auto e = _mm_mul_pd (p, scale);
-        const auto t = _mm_sub_pd (oneD, _mm_div_pd (twoD, _mm_add_pd (e, oneD)));
-        const auto signedT = _mm_or_pd (t, _mm_and_pd (xd, signMask));
-        const auto keep = _mm_cmpnge_pd (ax, small); // small or NaN: tanh (x) is x
-        return _mm_or_pd (_mm_and_pd (keep, xd), _mm_andnot_pd (keep, signedT));
+        const auto e = _mm_add_pd (_mm_mul_pd (scale, _mm_mul_pd (p, r)), _mm_sub_pd (scale, oneD));
+        const auto t = _mm_div_pd (e, _mm_add_pd (e, twoD));
+        return _mm_or_pd (t, _mm_and_pd (xd, signMask)); // t is +0 or more, or NaN
     };
 
     for (; i + 4 <= numSamples; i += 4)

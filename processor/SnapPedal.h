@@ -20,21 +20,21 @@ void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficient
 
 namespace detail
 {
-// exp (y) for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, a degree-10 Taylor
-// polynomial for e^r (relative error below 3e-13), and 2^k built from the bits. Written once for
-// scalars and once for SSE2 pairs with the same operations in the same order, so both agree.
+// e^y - 1 for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, e^r - 1 by its Taylor
+// polynomial to degree 8 (relative error below 1e-9, far under a float's half bit), and
+// e^y - 1 = 2^k (e^r - 1) + (2^k - 1), which keeps that relative error for small y as well.
+// Written once for scalars and once for SSE2 pairs with the same operations in the same order,
+// so both agree.
 inline constexpr double log2e = 1.4426950408889634;
 inline constexpr double ln2hi = 6.93147180369123816490e-01; // low bits zero: k * ln2hi is exact
 inline constexpr double ln2lo = 1.90821492927058770002e-10;
 inline constexpr double roundingShift = 6755399441055744.0 + 1023.0; // 1.5 * 2^52, plus the exponent bias
 inline constexpr double expLimit = 40.0;                             // tanh rounds to 1 in double long before
-inline constexpr double identityBelow = 1.0 / 4096.0;                // tanh(x) rounds to x in float below 2^-12
-inline constexpr double taylor[] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
-                                     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,    1.0 / 6.0,
-                                     0.5,             1.0,            1.0 };
+inline constexpr double taylor[] = { 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+                                     1.0 / 24.0,    1.0 / 6.0,    0.5,          1.0 };
 inline constexpr int taylorTerms = (int) (sizeof (taylor) / sizeof (taylor[0]));
 
-inline double expSmallPositive (double y) noexcept
+inline double expMinusOne (double y) noexcept
 {
     const auto shifted = y * log2e + roundingShift; // k + 1023 in the low bits
     const auto kd = shifted - roundingShift;
@@ -47,21 +47,18 @@ inline double expSmallPositive (double y) noexcept
     bits <<= 52;
     double scale;
     std::memcpy (&scale, &bits, sizeof (scale));
-    return p * scale;
+    return scale * (p * r) + (scale - 1.0);
 }
 } // namespace detail
 
 /** tanh, evaluated in double and rounded once: at least as accurate as libm's float tanh and
-    several times cheaper. NaN stays NaN, +-inf gives +-1. */
+    several times cheaper. NaN stays NaN, +-inf gives +-1, the sign of zero is kept. */
 inline float saturate (float x) noexcept
 {
     const auto xd = (double) x;
     const auto ax = std::abs (xd);
-    if (! (ax >= detail::identityBelow)) // small, or NaN
-        return x;
-    const auto e = detail::expSmallPositive (std::min (2.0 * ax, detail::expLimit));
-    const auto t = 1.0 - 2.0 / (e + 1.0);
-    return (float) (xd < 0.0 ? -t : t);
+    const auto e = detail::expMinusOne (std::min (ax + ax, detail::expLimit)); // NaN passes
+    return (float) std::copysign (e / (e + 2.0), xd);
 }
 
 /** saturate (drive * x) for every sample; the same results as the scalar form, two at a time. */
