@@ -79,18 +79,17 @@ void compressorTargets (const float* detector, float* target, int numValues, con
 #if defined(__SSE2__)
     const auto threshold = _mm_set1_ps (c.thresholdLinear), inverse = _mm_set1_ps (c.inverseThreshold);
     const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
-    const auto magic = _mm_set1_epi64x (0x54a21d2a), divideBy3 = _mm_set1_epi64x (0xaaaaaaab);
+    const auto magic = _mm_set1_epi32 (0x54a21d2a);
+    const auto fourF = _mm_set1_ps (4.0f), thirdF = _mm_set1_ps (1.0f / 3.0f);
     const auto fourD = _mm_set1_pd (4.0), thirdD = _mm_set1_pd (1.0 / 3.0);
     const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
 
-    // Newton steps on two values held as doubles, from guesses in lanes 0 and 2 of an integer vector.
-    const auto newton = [&] (__m128d y, __m128i guessBits) noexcept
+    // The last Newton step, in double for two values.
+    const auto newton = [&] (__m128 y, __m128 guess) noexcept
     {
-        const auto guess = _mm_castsi128_ps (_mm_shuffle_epi32 (guessBits, _MM_SHUFFLE (3, 1, 2, 0)));
-        auto r = _mm_cvtps_pd (guess);
-        for (int k = 0; k < 3; ++k)
-            r = _mm_mul_pd (_mm_mul_pd (r, _mm_sub_pd (fourD, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y, r), r), r))), thirdD);
-        return _mm_cvtpd_ps (r);
+        const auto yd = _mm_cvtps_pd (y);
+        const auto r = _mm_cvtps_pd (guess);
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (r, _mm_sub_pd (fourD, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (yd, r), r), r))), thirdD));
     };
 
     for (; i + 4 <= numValues; i += 4)
@@ -104,14 +103,11 @@ void compressorTargets (const float* detector, float* target, int numValues, con
         }
         const auto over = _mm_mul_ps (d, inverse);
         const auto y = _mm_mul_ps (over, over);
-        const auto bits = _mm_castps_si128 (y);
-
-        // bits / 3 for each 32-bit lane: multiply-high by 0xaaaaaaab, shift by 33.
-        const auto even = _mm_srli_epi64 (_mm_mul_epu32 (bits, divideBy3), 33);
-        const auto odd = _mm_srli_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (bits, 32), divideBy3), 33);
-        const auto low = newton (_mm_cvtps_pd (y), _mm_sub_epi64 (magic, _mm_unpacklo_epi64 (even, odd)));
-        const auto high = newton (_mm_cvtps_pd (_mm_movehl_ps (y, y)), _mm_sub_epi64 (magic, _mm_unpackhi_epi64 (even, odd)));
-        auto t = _mm_movelh_ps (low, high);
+        const auto third = _mm_cvttps_epi32 (_mm_mul_ps (_mm_cvtepi32_ps (_mm_castps_si128 (y)), thirdF));
+        auto r = _mm_castsi128_ps (_mm_sub_epi32 (magic, third));
+        for (int k = 0; k < 2; ++k)
+            r = _mm_mul_ps (_mm_mul_ps (r, _mm_sub_ps (fourF, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (y, r), r), r))), thirdF);
+        auto t = _mm_movelh_ps (newton (y, r), newton (_mm_movehl_ps (y, y), _mm_movehl_ps (r, r)));
 
         // As the scalar form: inf gives 0, NaN stays NaN, then limited to 0..1 (NaN passes).
         const auto finite = _mm_cmple_ps (y, largest);

@@ -64,8 +64,9 @@ inline float saturate (float x) noexcept
 /** saturate (drive * x) for every sample; the same results as the scalar form, two at a time. */
 void saturateInPlace (float* samples, int numSamples, float drive) noexcept;
 
-/** 1 / cbrt (y) for y > 0, by Newton steps in double from a bit-level first guess: libm's cbrtf
-    costs several times more. inf gives 0, NaN stays NaN, 0 gives inf. */
+/** 1 / cbrt (y) for y > 0: a bit-level first guess, two Newton steps in float and a last one in
+    double, so the result is rounded once from far more bits than a float holds; libm's cbrtf costs
+    several times more. inf gives 0, NaN stays NaN, 0 gives inf. */
 inline float inverseCubeRoot (float y) noexcept
 {
     if (! (y <= std::numeric_limits<float>::max()))
@@ -73,17 +74,19 @@ inline float inverseCubeRoot (float y) noexcept
     if (y <= 0.0f)
         return std::numeric_limits<float>::infinity();
 
-    std::uint32_t bits;
+    std::int32_t bits;
     std::memcpy (&bits, &y, sizeof (bits));
-    bits = 0x54a21d2au - bits / 3u; // within 3.5 % of y^(-1/3)
-    float guess;
-    std::memcpy (&guess, &bits, sizeof (guess));
+    // A third of the bits, taken through float as the vector form does: off by a few units at most.
+    bits = 0x54a21d2a - (std::int32_t) ((float) bits * (1.0f / 3.0f)); // within 3.5 % of y^(-1/3)
+    float r;
+    std::memcpy (&r, &bits, sizeof (r));
 
+    for (int i = 0; i < 2; ++i) // error about squares each step: 3.5e-2 -> 2.4e-3 -> 1.2e-5
+        r = r * (4.0f - y * r * r * r) * (1.0f / 3.0f);
     const auto yd = (double) y;
-    auto r = (double) guess;
-    for (int i = 0; i < 3; ++i) // error about squares each step: 3.5e-2 -> 2.4e-3 -> 1.2e-5 -> 3e-10
-        r = r * (4.0 - yd * r * r * r) * (1.0 / 3.0);
-    return (float) r;
+    auto rd = (double) r;
+    rd = rd * (4.0 - yd * rd * rd * rd) * (1.0 / 3.0); // -> 3e-10
+    return (float) rd;
 }
 
 enum GainIndex { leftGain = 0, rightGain = 1, linkedGain = 2 };
