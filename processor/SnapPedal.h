@@ -21,7 +21,7 @@ void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficient
 namespace detail
 {
 // e^y - 1 for 0 <= y <= 40 in double: y = k ln2 + r with |r| <= ln2 / 2, e^r - 1 by its Taylor
-// polynomial to degree 8 (relative error below 1e-9, far under a float's half bit), and
+// polynomial to degree 7 (relative error below 3e-8, under half a float's bit), and
 // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), which keeps that relative error for small y as well.
 // Written once for scalars and once for SSE2 pairs with the same operations in the same order,
 // so both agree.
@@ -30,8 +30,8 @@ inline constexpr double ln2hi = 6.93147180369123816490e-01; // low bits zero: k 
 inline constexpr double ln2lo = 1.90821492927058770002e-10;
 inline constexpr double roundingShift = 6755399441055744.0 + 1023.0; // 1.5 * 2^52, plus the exponent bias
 inline constexpr double expLimit = 40.0;                             // tanh rounds to 1 in double long before
-inline constexpr double taylor[] = { 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
-                                     1.0 / 24.0,    1.0 / 6.0,    0.5,          1.0 };
+inline constexpr double taylor[] = { 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
+                                     1.0 / 6.0,    0.5,         1.0 };
 inline constexpr int taylorTerms = (int) (sizeof (taylor) / sizeof (taylor[0]));
 
 inline double expMinusOne (double y) noexcept
