@@ -271,7 +271,9 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         EXPECT_FALSE (slotsEqual());
         EXPECT_TRUE (plugin.keyUntil (XK_c, false, slotsEqual));
 
-        // I shows the advanced panel, and hides it again.
+        // I shows the advanced panel, and hides it again. The reference shot waits for the fades
+        // of the keys above (the bypass dimmer, the slot flash) to end.
+        pump (800);
         const auto area = window.getScreenBounds();
         const auto closed = HostTest::captureScreen (area);
         auto panelPixelsChanged = [&]
