@@ -92,7 +92,9 @@ TEST_F (RealWindowFixture, HiddenButtonStopsItsBlendWhereItIs)
     mouse ({ 40.0f, 20.0f });
     ASSERT_TRUE (button.isHoverTimerRunning());
     button.setVisible (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    // Its next 33 ms tick sees it hidden; a loaded machine may deliver that tick late.
+    for (int i = 0; i < 50 && button.isHoverTimerRunning(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (button.isHoverTimerRunning());
     EXPECT_FALSE (button.hoverAnimating);
 }
