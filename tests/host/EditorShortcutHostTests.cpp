@@ -170,14 +170,9 @@ using testsupport::GestureCounter;
 /** The plug-in's own state element, unwrapped from JUCE's VST3PluginState. */
 std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock ours;
-    if (component == nullptr || ! ours.fromBase64Encoding (component->getAllSubText().trim()))
-        return std::make_unique<juce::XmlElement> ("none");
-    return juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+    if (auto ours = HostTest::pluginElement (HostTest::stateOf (instance)))
+        return ours;
+    return std::make_unique<juce::XmlElement> ("none");
 }
 
 void restoreWith (juce::AudioPluginInstance& instance, const juce::XmlElement& ours)

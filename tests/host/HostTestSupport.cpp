@@ -63,4 +63,44 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
     return true;
 }
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+    if (wrapper == nullptr)
+        return {};
+    auto* component = wrapper->getChildByName ("IComponent");
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock ours;
+    if (! ours.fromBase64Encoding (component->getAllSubText().trim()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+}
+
+juce::MemoryBlock withPluginElement (const juce::MemoryBlock& hostedState, const juce::XmlElement& ours)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+    juce::MemoryBlock oursBinary;
+    juce::AudioProcessor::copyXmlToBinary (ours, oursBinary);
+    wrapper->getChildByName ("IComponent")->getFirstChildElement()->setText (oursBinary.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
+}
+
+void processOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
 } // namespace HostTest

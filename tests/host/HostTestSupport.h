@@ -19,4 +19,17 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const 
 void setNormalised (juce::AudioProcessorParameter&, float normalised);
 
 bool allFinite (const juce::AudioBuffer<float>&);
+
+/** The instance's state as the host saves it. */
+juce::MemoryBlock stateOf (juce::AudioPluginInstance&);
+
+/** JUCE's VST3 host wraps the plug-in's own state as base-64 text in a VST3PluginState element:
+    the plug-in's element, or null. */
+std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState);
+
+/** The hosted state with the plug-in's element replaced. */
+juce::MemoryBlock withPluginElement (const juce::MemoryBlock& hostedState, const juce::XmlElement& ours);
+
+/** One silent stereo block of 512 samples. */
+void processOneBlock (juce::AudioPluginInstance&);
 } // namespace HostTest

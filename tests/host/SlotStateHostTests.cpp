@@ -6,31 +6,10 @@
 
 namespace
 {
-/** JUCE's VST3 host wraps the plug-in's own state as base-64 text in a VST3PluginState element. */
-std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState)
-{
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-    if (wrapper == nullptr)
-        return {};
-    auto* component = wrapper->getChildByName ("IComponent");
-    if (component == nullptr)
-        return {};
-    juce::MemoryBlock ours;
-    if (! ours.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
-}
-
-juce::MemoryBlock withPluginElement (const juce::MemoryBlock& hostedState, const juce::XmlElement& ours)
-{
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-    juce::MemoryBlock oursBinary;
-    juce::AudioProcessor::copyXmlToBinary (ours, oursBinary);
-    wrapper->getChildByName ("IComponent")->getFirstChildElement()->setText (oursBinary.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
-    return result;
-}
+using HostTest::pluginElement;
+using HostTest::withPluginElement;
+using HostTest::stateOf;
+using HostTest::processOneBlock;
 
 /** A slot text whose settings are the given one with some parameter values replaced. */
 juce::String slotTextWith (const juce::String& slotText, const juce::StringPairArray& values)
@@ -43,21 +22,6 @@ juce::String slotTextWith (const juce::String& slotText, const juce::StringPairA
             param->setAttribute ("value", values[param->getStringAttribute ("id")]);
     juce::AudioProcessor::copyXmlToBinary (*xml, blob);
     return blob.toBase64Encoding();
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    return state;
-}
-
-void processOneBlock (juce::AudioPluginInstance& instance)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock (buffer, midi);
 }
 
 juce::String slotParamValue (const juce::XmlElement& ours, const char* slotChild, const char* id)

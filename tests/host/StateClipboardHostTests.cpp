@@ -16,47 +16,10 @@ constexpr unsigned int leftButton = 1, rightButton = 3;
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-
-/** JUCE's VST3 host wraps the plug-in's own state as base-64 text in a VST3PluginState element. */
-std::unique_ptr<juce::XmlElement> pluginElement (const juce::MemoryBlock& hostedState)
-{
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-    if (wrapper == nullptr)
-        return {};
-    auto* component = wrapper->getChildByName ("IComponent");
-    if (component == nullptr)
-        return {};
-    juce::MemoryBlock ours;
-    if (! ours.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
-}
-
-juce::MemoryBlock withPluginElement (const juce::MemoryBlock& hostedState, const juce::XmlElement& ours)
-{
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-    juce::MemoryBlock oursBinary;
-    juce::AudioProcessor::copyXmlToBinary (ours, oursBinary);
-    wrapper->getChildByName ("IComponent")->getFirstChildElement()->setText (oursBinary.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
-    return result;
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    return state;
-}
-
-void processOneBlock (juce::AudioPluginInstance& instance)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock (buffer, midi);
-}
+using HostTest::pluginElement;
+using HostTest::withPluginElement;
+using HostTest::stateOf;
+using HostTest::processOneBlock;
 
 juce::String parameterText (juce::AudioPluginInstance& instance, const char* name, const char* group)
 {
