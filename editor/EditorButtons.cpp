@@ -157,6 +157,13 @@ bool QuarvelAudioProcessorEditor::isOutsideInfoPanel (juce::Point<int> screenPos
         && ! panelToggleHitbox.getScreenBounds().contains (screenPosition);
 }
 
+// Both reports of one click carry the same event time; reading the clock in each could straddle a
+// millisecond and let the click count twice.
+juce::uint32 QuarvelAudioProcessorEditor::clickTimeMs (const juce::MouseEvent& e)
+{
+    return (juce::uint32) e.eventTime.toMilliseconds();
+}
+
 bool QuarvelAudioProcessorEditor::acceptOutsideClick (juce::uint32 nowMs, juce::Point<int> screenPosition)
 {
     // One click reaches both the editor and the desktop-wide listener: handle it once.
@@ -182,7 +189,7 @@ void QuarvelAudioProcessorEditor::HavrelGlobalMouseCloser::mouseDown (const juce
     if (editor == nullptr)
         return;
 
-    editor->acceptOutsideClick (juce::Time::getMillisecondCounter(), e.getScreenPosition());
+    editor->acceptOutsideClick (clickTimeMs (e), e.getScreenPosition());
 }
 
 void QuarvelAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
@@ -190,7 +197,7 @@ void QuarvelAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     const auto screenPosition = e.getScreenPosition();
     const bool outside = isOutsideInfoPanel (screenPosition);
 
-    if (! acceptOutsideClick (juce::Time::getMillisecondCounter(), screenPosition))
+    if (! acceptOutsideClick (clickTimeMs (e), screenPosition))
         return;
 
     if (! outside && e.eventComponent == this && isShowing() && ! hasKeyboardFocus (true))

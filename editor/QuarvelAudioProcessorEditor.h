@@ -322,6 +322,7 @@ private:
     void endSliderDrags();
     bool isOutsideInfoPanel (juce::Point<int> screenPosition) const;
     bool acceptOutsideClick (juce::uint32 nowMs, juce::Point<int> screenPosition);
+    static juce::uint32 clickTimeMs (const juce::MouseEvent&);
 
     // Dialog results, through weak pointers
     static void handleSavePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,

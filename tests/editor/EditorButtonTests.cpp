@@ -210,9 +210,11 @@ TEST_F (EditorFixture, OneClickReachingBothListenersClosesThePanelOnce)
     const auto click = mouseDownAt (e, { 400, 480 });
 
     // The editor sees the click and posts the close; a reopen is queued behind it (the user
-    // opening the panel again); then the desktop listener reports the very same click.
+    // opening the panel again); then the desktop listener reports the very same click, a few
+    // milliseconds later on a loaded machine.
     e.mouseDown (click);
     juce::MessageManager::callAsync ([&e] { if (! e.infoPanel.isVisible()) e.toggleInfoPanel(); });
+    juce::Thread::sleep (3);
     e.mouseCloser.mouseDown (click);
     edtest::pump (30);
 
