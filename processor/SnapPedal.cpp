@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if QUARVEL_WIDE_VECTORS
+ #include <immintrin.h>
+#endif
 
 namespace SnapPedal
 {
@@ -34,7 +37,9 @@ void setFilterPairCoefficients (StereoBiquad& stage, juce::dsp::IIR::Coefficient
     stage.setCoefficients (std::move (coefficients));
 }
 
-void saturateInPlace (float* samples, int numSamples, float drive) noexcept
+namespace detail
+{
+void saturateInPlaceSse2 (float* samples, int numSamples, float drive) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -72,8 +77,11 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
     for (; i < numSamples; ++i)
         samples[i] = saturate (drive * samples[i]);
 }
+} // namespace detail
 
-void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept
+namespace detail
+{
+void compressorTargetsSse2 (const float* detector, float* target, int numValues, const Coefficients& c) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -119,6 +127,123 @@ void compressorTargets (const float* detector, float* target, int numValues, con
 #endif
     for (; i < numValues; ++i)
         target[i] = compressorTarget (detector[i], c);
+}
+
+#if QUARVEL_WIDE_VECTORS
+// The same operations in the same order as the SSE2 forms, four doubles or eight floats at a
+// time. No FMA: a fused multiply-add rounds once where the other forms round twice.
+__attribute__ ((target ("avx2"))) void saturateInPlaceAvx2 (float* samples, int numSamples, float drive) noexcept
+{
+    int i = 0;
+    const auto signMask = _mm256_set1_pd (-0.0);
+    const auto twoD = _mm256_set1_pd (2.0), oneD = _mm256_set1_pd (1.0);
+    const auto limit = _mm256_set1_pd (expLimit);
+    const auto log2eD = _mm256_set1_pd (log2e), shift = _mm256_set1_pd (roundingShift);
+    const auto ln2hiD = _mm256_set1_pd (ln2hi), ln2loD = _mm256_set1_pd (ln2lo);
+    const auto driveF = _mm_set1_ps (drive);
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto xd = _mm256_cvtps_pd (_mm_mul_ps (_mm_loadu_ps (samples + i), driveF));
+        const auto ax = _mm256_andnot_pd (signMask, xd);
+        const auto y = _mm256_min_pd (limit, _mm256_add_pd (ax, ax));
+        const auto shifted = _mm256_add_pd (_mm256_mul_pd (y, log2eD), shift);
+        const auto kd = _mm256_sub_pd (shifted, shift);
+        const auto r = _mm256_sub_pd (_mm256_sub_pd (y, _mm256_mul_pd (kd, ln2hiD)), _mm256_mul_pd (kd, ln2loD));
+        auto p = _mm256_set1_pd (taylor[0]);
+        for (int k = 1; k < taylorTerms; ++k)
+            p = _mm256_add_pd (_mm256_mul_pd (p, r), _mm256_set1_pd (taylor[k]));
+        const auto scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (shifted), 52));
+        const auto e = _mm256_add_pd (_mm256_mul_pd (scale, _mm256_mul_pd (p, r)), _mm256_sub_pd (scale, oneD));
+        const auto t = _mm256_div_pd (e, _mm256_add_pd (e, twoD));
+        _mm_storeu_ps (samples + i, _mm256_cvtpd_ps (_mm256_or_pd (t, _mm256_and_pd (xd, signMask))));
+    }
+    for (; i < numSamples; ++i)
+        samples[i] = saturate (drive * samples[i]);
+}
+
+/** The last Newton step of the inverse cube root, in double for four values. */
+__attribute__ ((target ("avx2"))) static inline __m128 lastNewtonStep (__m128 y, __m128 guess) noexcept
+{
+    const auto yd = _mm256_cvtps_pd (y);
+    const auto r = _mm256_cvtps_pd (guess);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_mul_pd (r, _mm256_sub_pd (_mm256_set1_pd (4.0), _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (yd, r), r), r))),
+                                           _mm256_set1_pd (1.0 / 3.0)));
+}
+
+__attribute__ ((target ("avx2"))) void compressorTargetsAvx2 (const float* detector, float* target, int numValues,
+                                                             const Coefficients& c) noexcept
+{
+    int i = 0;
+    const auto threshold = _mm256_set1_ps (c.thresholdLinear), inverse = _mm256_set1_ps (c.inverseThreshold);
+    const auto largest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    const auto magic = _mm256_set1_epi32 (0x54a21d2a);
+    const auto fourF = _mm256_set1_ps (4.0f), thirdF = _mm256_set1_ps (1.0f / 3.0f);
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+
+    for (; i + 8 <= numValues; i += 8)
+    {
+        const auto d = _mm256_loadu_ps (detector + i);
+        const auto under = _mm256_cmp_ps (d, threshold, _CMP_LE_OQ);
+        if (_mm256_movemask_ps (under) == 0xff)
+        {
+            _mm256_storeu_ps (target + i, one);
+            continue;
+        }
+        const auto over = _mm256_mul_ps (d, inverse);
+        const auto y = _mm256_mul_ps (over, over);
+        const auto third = _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (y)), thirdF));
+        auto r = _mm256_castsi256_ps (_mm256_sub_epi32 (magic, third));
+        for (int k = 0; k < 2; ++k)
+            r = _mm256_mul_ps (_mm256_mul_ps (r, _mm256_sub_ps (fourF, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (y, r), r), r))), thirdF);
+        auto t = _mm256_set_m128 (lastNewtonStep (_mm256_extractf128_ps (y, 1), _mm256_extractf128_ps (r, 1)),
+                                  lastNewtonStep (_mm256_castps256_ps128 (y), _mm256_castps256_ps128 (r)));
+
+        const auto finite = _mm256_cmp_ps (y, largest, _CMP_LE_OQ);
+        const auto isNaN = _mm256_cmp_ps (y, y, _CMP_UNORD_Q);
+        t = _mm256_or_ps (_mm256_and_ps (finite, t), _mm256_and_ps (isNaN, y));
+        t = _mm256_min_ps (one, _mm256_max_ps (zero, t));
+        _mm256_storeu_ps (target + i, _mm256_or_ps (_mm256_and_ps (under, one), _mm256_andnot_ps (under, t)));
+    }
+    compressorTargetsSse2 (detector + i, target + i, numValues - i, c);
+}
+
+namespace
+{
+bool detectAvx2() noexcept
+{
+    __builtin_cpu_init(); // runs before constructors may have set it up
+    return __builtin_cpu_supports ("avx2");
+}
+const bool avx2Available = detectAvx2();
+} // namespace
+
+bool hasAvx2() noexcept { return avx2Available; }
+#endif
+} // namespace detail
+
+void saturateInPlace (float* samples, int numSamples, float drive) noexcept
+{
+#if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx2())
+    {
+        detail::saturateInPlaceAvx2 (samples, numSamples, drive);
+        return;
+    }
+#endif
+    detail::saturateInPlaceSse2 (samples, numSamples, drive);
+}
+
+void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept
+{
+#if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx2())
+    {
+        detail::compressorTargetsAvx2 (detector, target, numValues, c);
+        return;
+    }
+#endif
+    detail::compressorTargetsSse2 (detector, target, numValues, c);
 }
 
 Mapping mapControls (float sensitivity, float snap) noexcept

@@ -191,13 +191,25 @@ TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
     auto expected = block;
     for (auto& x : expected)
         x = saturate (1.8f * x);
-    saturateInPlace (block.data(), (int) block.size(), 1.8f);
-    for (size_t i = 0; i < block.size(); ++i)
+
+    // Whatever form this processor runs, and every form it can run.
+    std::vector<std::pair<const char*, void (*) (float*, int, float) noexcept>> forms { { "chosen", saturateInPlace },
+                                                                                      { "SSE2", detail::saturateInPlaceSse2 } };
+#if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx2())
+        forms.emplace_back ("AVX2", detail::saturateInPlaceAvx2);
+#endif
+    for (const auto& [name, form] : forms)
     {
-        if (std::isnan (expected[i]))
-            EXPECT_TRUE (std::isnan (block[i]));
-        else
-            ASSERT_EQ (block[i], expected[i]) << i;
+        auto got = block;
+        form (got.data(), (int) got.size(), 1.8f);
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            if (std::isnan (expected[i]))
+                EXPECT_TRUE (std::isnan (got[i])) << name;
+            else
+                ASSERT_EQ (got[i], expected[i]) << name << " " << i;
+        }
     }
 }
 
@@ -213,14 +225,28 @@ TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
     detector[5] = std::numeric_limits<float>::quiet_NaN();
     detector[6] = std::numeric_limits<float>::max();
     detector[7] = 1.0e-12f;
-    compressorTargets (detector.data(), targets.data(), (int) detector.size(), c);
-    for (size_t i = 0; i < detector.size(); ++i)
+    // A run of values all at or below the threshold takes a shortcut.
+    std::fill (detector.begin() + 40, detector.begin() + 56, c.thresholdLinear * 0.5f);
+
+    std::vector<std::pair<const char*, void (*) (const float*, float*, int, const Coefficients&) noexcept>> forms {
+        { "chosen", compressorTargets }, { "SSE2", detail::compressorTargetsSse2 }
+    };
+#if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx2())
+        forms.emplace_back ("AVX2", detail::compressorTargetsAvx2);
+#endif
+    for (const auto& [name, form] : forms)
     {
-        const auto expected = compressorTarget (detector[i], c);
-        if (std::isnan (expected))
-            EXPECT_TRUE (std::isnan (targets[i])) << i;
-        else
-            ASSERT_EQ (targets[i], expected) << i << " " << detector[i];
+        std::fill (targets.begin(), targets.end(), -1.0f);
+        form (detector.data(), targets.data(), (int) detector.size(), c);
+        for (size_t i = 0; i < detector.size(); ++i)
+        {
+            const auto expected = compressorTarget (detector[i], c);
+            if (std::isnan (expected))
+                EXPECT_TRUE (std::isnan (targets[i])) << name << " " << i;
+            else
+                ASSERT_EQ (targets[i], expected) << name << " " << i << " " << detector[i];
+        }
     }
 }
 
