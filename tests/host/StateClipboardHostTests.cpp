@@ -140,7 +140,7 @@ TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAn
     // copy-and-paste round is tried again when nothing arrived; a fault fails every round.
     const juce::Point<int> origin { 700, 300 };
     bool pasted = false;
-    for (int round = 0; round < 3 && ! pasted; ++round)
+    for (int round = 0; round < 5 && ! pasted; ++round)
     {
         {
             // Source: right-click "A", then "Copy state" (the second row).
