@@ -413,24 +413,31 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
         SnapPedal::compressorTargets (k.detector + 2 * from, k.target + 2 * from, 2 * (count - from), pedal);
 
     // The compressor's gain smoother, then the rest of the pedal: high-pass, low-pass, output level.
-    // One loop, so the smoother's and the filters' feedback paths run side by side.
+    // One loop, so the smoother's and the filters' feedback paths run side by side; the two
+    // filters share one register, the low-pass a frame behind.
     {
-        auto highPass = postCompressorHighPass.kernel();
-        auto lowPass = pedalLowPass.kernel();
+        StereoBiquad::Series filters (postCompressorHighPass, pedalLowPass);
         const auto makeup = Pair::both (pedal.makeupLinear);
         const auto attack = Pair::both (pedal.attackCoef), attackRest = Pair::both (1.0f - pedal.attackCoef);
         const auto release = Pair::both (pedal.releaseCoef), releaseRest = Pair::both (1.0f - pedal.releaseCoef);
         // Linked: one gain in both lanes.
         auto g = linked ? Pair::both (compressorGain[SnapPedal::linkedGain])
                         : Pair::of (compressorGain[SnapPedal::leftGain], compressorGain[SnapPedal::rightGain]);
-        for (int i = from; i < count; ++i)
+        const auto gained = [&] (int i)
         {
             // As smoothCompressorGain, with a select instead of a branch: the direction flips with every peak.
             const auto target = linked ? Pair::both (k.target[i]) : Pair::load (k.target + 2 * i);
             g = Stereo::ifGreater (g, target, attackRest * target + attack * g, releaseRest * target + release * g);
-            const auto v = highPass.process (Pair::load (k.work + 2 * i) * (g * makeup));
-            (lowPass.process (v) * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i);
+            return Pair::load (k.work + 2 * i) * (g * makeup);
+        };
+        const auto level = [&] (int i, Pair v) { (v * Pair::both (at<ramping> (k.pedalOutput, pedalOutputSteady, i))).store (k.work + 2 * i); };
+        filters.prime (gained (from));
+        for (int i = from + 1; i < count; ++i)
+        {
+            const auto x = gained (i);
+            level (i - 1, filters.push (x));
         }
+        level (count - 1, filters.flush());
         if constexpr (linked)
         {
             compressorGain[SnapPedal::linkedGain] = g.left();
@@ -441,8 +448,7 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
             if constexpr (! leftOnly)
                 compressorGain[SnapPedal::rightGain] = g.right();
         }
-        postCompressorHighPass.store (highPass, leftOnly);
-        pedalLowPass.store (lowPass, leftOnly);
+        filters.store (postCompressorHighPass, pedalLowPass, leftOnly);
     }
 
     // Saturation, skipped while the bypass fade is fully out.

@@ -62,6 +62,98 @@ public:
 
     const CoefficientsPtr& getCoefficients() const noexcept { return coefficients; }
 
+    /** One section feeding another, run as one: with SSE2 the first section's frame and the
+        second's frame before share one register, each lane doing its section's own arithmetic.
+        So the output comes one frame late: prime() takes the first frame, push() each further
+        one and returns the previous frame's output, flush() the last one. */
+    struct Series
+    {
+#if defined(__SSE2__)
+        __m128 b0, b1, b2, a1, a2, s0, s1, pendingFirst;
+
+        Series (const StereoBiquad& first, const StereoBiquad& second) noexcept
+        {
+            const auto f = first.kernel(), g = second.kernel();
+            b0 = _mm_movelh_ps (f.b0.v, g.b0.v);
+            b1 = _mm_movelh_ps (f.b1.v, g.b1.v);
+            b2 = _mm_movelh_ps (f.b2.v, g.b2.v);
+            a1 = _mm_movelh_ps (f.a1.v, g.a1.v);
+            a2 = _mm_movelh_ps (f.a2.v, g.a2.v);
+            s0 = _mm_movelh_ps (f.s0.v, g.s0.v);
+            s1 = _mm_movelh_ps (f.s1.v, g.s1.v);
+            pendingFirst = _mm_setzero_ps();
+        }
+
+        void prime (StereoPair x) noexcept
+        {
+            const auto keep0 = s0, keep1 = s1;
+            step (x.v);
+            s0 = _mm_shuffle_ps (s0, keep0, _MM_SHUFFLE (3, 2, 1, 0)); // the second has no input yet
+            s1 = _mm_shuffle_ps (s1, keep1, _MM_SHUFFLE (3, 2, 1, 0));
+        }
+
+        StereoPair push (StereoPair x) noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), step (x.v)) }; }
+
+        StereoPair flush() noexcept
+        {
+            const auto keep0 = s0, keep1 = s1;
+            const auto out = step (_mm_setzero_ps());
+            s0 = _mm_shuffle_ps (keep0, s0, _MM_SHUFFLE (3, 2, 1, 0)); // the first has no input left
+            s1 = _mm_shuffle_ps (keep1, s1, _MM_SHUFFLE (3, 2, 1, 0));
+            return { _mm_movehl_ps (_mm_setzero_ps(), out) };
+        }
+
+        void store (StereoBiquad& first, StereoBiquad& second, bool leftOnly) const noexcept
+        {
+            const auto zero = _mm_setzero_ps();
+            Kernel part {};
+            part.s0.v = _mm_movelh_ps (s0, zero);
+            part.s1.v = _mm_movelh_ps (s1, zero);
+            first.store (part, leftOnly);
+            part.s0.v = _mm_movehl_ps (zero, s0);
+            part.s1.v = _mm_movehl_ps (zero, s1);
+            second.store (part, leftOnly);
+        }
+
+    private:
+        /** One step of both sections; lanes 0 and 1 keep the first one's output for the next step. */
+        __m128 step (__m128 x) noexcept
+        {
+            const auto in = _mm_movelh_ps (x, pendingFirst);
+            const auto y = _mm_add_ps (_mm_mul_ps (b0, in), s0);
+            s0 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, in), _mm_mul_ps (a1, y)), s1);
+            s1 = _mm_sub_ps (_mm_mul_ps (b2, in), _mm_mul_ps (a2, y));
+            pendingFirst = y;
+            return y;
+        }
+#else
+        Kernel first, second;
+        StereoPair pendingFirst = StereoPair::both (0.0f);
+
+        Series (const StereoBiquad& firstSection, const StereoBiquad& secondSection) noexcept
+            : first (firstSection.kernel()), second (secondSection.kernel())
+        {
+        }
+
+        void prime (StereoPair x) noexcept { pendingFirst = first.process (x); }
+
+        StereoPair push (StereoPair x) noexcept
+        {
+            const auto out = second.process (pendingFirst);
+            pendingFirst = first.process (x);
+            return out;
+        }
+
+        StereoPair flush() noexcept { return second.process (pendingFirst); }
+
+        void store (StereoBiquad& firstSection, StereoBiquad& secondSection, bool leftOnly) const noexcept
+        {
+            firstSection.store (first, leftOnly);
+            secondSection.store (second, leftOnly);
+        }
+#endif
+    };
+
 private:
     static constexpr int numCoefficients = 5; // b0, b1, b2, a1, a2 (a0 normalised to 1)
     CoefficientsPtr coefficients;

@@ -360,6 +360,57 @@ TEST (ChainFilters, SeriesOfHighAndLowPassEqualsTheTwoFiltersOneAfterTheOther)
     EXPECT_EQ (a.right(), b.right());
 }
 
+TEST (ChainFilters, SeriesOfTwoBiquadsEqualsTheTwoOneAfterTheOther)
+{
+    // As for the state-variable pair, with the pedal's high-pass and low-pass sections, and the
+    // right lane left alone when only the left one runs.
+    using Coeffs = juce::dsp::IIR::Coefficients<float>;
+    StereoBiquad seriesHigh, seriesLow, high, low;
+    for (auto* f : { &seriesHigh, &high })
+        f->setCoefficients (Coeffs::makeHighPass (48000.0, 12.0f, 0.707f));
+    for (auto* f : { &seriesLow, &low })
+        f->setCoefficients (Coeffs::makeLowPass (48000.0, 9000.0f, 0.7f));
+
+    juce::Random random (29);
+    for (int length : { 1, 2, 7, 64 })
+    {
+        std::vector<StereoPair> input, got;
+        for (int i = 0; i < length; ++i)
+            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
+
+        StereoBiquad::Series series (seriesHigh, seriesLow);
+        series.prime (input[0]);
+        for (int i = 1; i < length; ++i)
+            got.push_back (series.push (input[(size_t) i]));
+        got.push_back (series.flush());
+        series.store (seriesHigh, seriesLow, false);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = low.processPair (high.processPair (input[(size_t) i]));
+            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
+            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
+        }
+    }
+    const auto x = StereoPair::of (0.25f, -0.5f);
+    const auto a = seriesLow.processPair (seriesHigh.processPair (x)), b = low.processPair (high.processPair (x));
+    EXPECT_EQ (a.left(), b.left());
+    EXPECT_EQ (a.right(), b.right());
+
+    // Left only: the right lanes of both sections keep the states they had, the left ones move on.
+    auto beforeHigh = seriesHigh, beforeLow = seriesLow;
+    StereoBiquad::Series leftRun (seriesHigh, seriesLow);
+    leftRun.prime (StereoPair::of (0.5f, 0.9f));
+    leftRun.push (StereoPair::of (-0.3f, 0.7f));
+    leftRun.flush();
+    leftRun.store (seriesHigh, seriesLow, true);
+    const auto probe = StereoPair::of (0.1f, 0.2f);
+    const auto after = seriesLow.processPair (seriesHigh.processPair (probe));
+    const auto unchanged = beforeLow.processPair (beforeHigh.processPair (probe));
+    EXPECT_EQ (after.right(), unchanged.right());
+    EXPECT_NE (after.left(), unchanged.left());
+}
+
 TEST (ChainFilters, DelayLineMatchesJuceBitForBit)
 {
     const juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
