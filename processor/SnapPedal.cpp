@@ -132,6 +132,7 @@ void compressorTargetsSse2 (const float* detector, float* target, int numValues,
 #if QUARVEL_WIDE_VECTORS
 // The same operations in the same order as the SSE2 forms, four doubles or eight floats at a
 // time. No FMA: a fused multiply-add rounds once where the other forms round twice.
+// A vector form hands its tail to the next narrower one.
 __attribute__ ((target ("avx2"))) void saturateInPlaceAvx2 (float* samples, int numSamples, float drive) noexcept
 {
     int i = 0;
@@ -208,23 +209,113 @@ __attribute__ ((target ("avx2"))) void compressorTargetsAvx2 (const float* detec
     compressorTargetsSse2 (detector + i, target + i, numValues - i, c);
 }
 
+// Eight doubles or sixteen floats at a time, the same operations again. (GCC 12's AVX-512
+// intrinsics start some results from a self-initialised "undefined" value and then warn about it.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__ ((target ("avx512f"))) void saturateInPlaceAvx512 (float* samples, int numSamples, float drive) noexcept
+{
+    int i = 0;
+    const auto signBits = _mm512_castpd_si512 (_mm512_set1_pd (-0.0));
+    const auto twoD = _mm512_set1_pd (2.0), oneD = _mm512_set1_pd (1.0);
+    const auto limit = _mm512_set1_pd (expLimit);
+    const auto log2eD = _mm512_set1_pd (log2e), shift = _mm512_set1_pd (roundingShift);
+    const auto ln2hiD = _mm512_set1_pd (ln2hi), ln2loD = _mm512_set1_pd (ln2lo);
+    const auto driveF = _mm256_set1_ps (drive);
+
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        const auto xd = _mm512_cvtps_pd (_mm256_mul_ps (_mm256_loadu_ps (samples + i), driveF));
+        const auto ax = _mm512_castsi512_pd (_mm512_andnot_si512 (signBits, _mm512_castpd_si512 (xd)));
+        const auto y = _mm512_min_pd (limit, _mm512_add_pd (ax, ax));
+        const auto shifted = _mm512_add_pd (_mm512_mul_pd (y, log2eD), shift);
+        const auto kd = _mm512_sub_pd (shifted, shift);
+        const auto r = _mm512_sub_pd (_mm512_sub_pd (y, _mm512_mul_pd (kd, ln2hiD)), _mm512_mul_pd (kd, ln2loD));
+        auto p = _mm512_set1_pd (taylor[0]);
+        for (int k = 1; k < taylorTerms; ++k)
+            p = _mm512_add_pd (_mm512_mul_pd (p, r), _mm512_set1_pd (taylor[k]));
+        const auto scale = _mm512_castsi512_pd (_mm512_slli_epi64 (_mm512_castpd_si512 (shifted), 52));
+        const auto e = _mm512_add_pd (_mm512_mul_pd (scale, _mm512_mul_pd (p, r)), _mm512_sub_pd (scale, oneD));
+        const auto t = _mm512_castpd_si512 (_mm512_div_pd (e, _mm512_add_pd (e, twoD)));
+        const auto withSign = _mm512_or_si512 (t, _mm512_and_si512 (_mm512_castpd_si512 (xd), signBits));
+        _mm256_storeu_ps (samples + i, _mm512_cvtpd_ps (_mm512_castsi512_pd (withSign)));
+    }
+    saturateInPlaceAvx2 (samples + i, numSamples - i, drive);
+}
+
+/** The last Newton step of the inverse cube root, in double for eight values. */
+__attribute__ ((target ("avx512f"))) static inline __m256 lastNewtonStep8 (__m256 y, __m256 guess) noexcept
+{
+    const auto yd = _mm512_cvtps_pd (y);
+    const auto r = _mm512_cvtps_pd (guess);
+    return _mm512_cvtpd_ps (_mm512_mul_pd (_mm512_mul_pd (r, _mm512_sub_pd (_mm512_set1_pd (4.0), _mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (yd, r), r), r))),
+                                           _mm512_set1_pd (1.0 / 3.0)));
+}
+
+__attribute__ ((target ("avx512f"))) void compressorTargetsAvx512 (const float* detector, float* target, int numValues,
+                                                                  const Coefficients& c) noexcept
+{
+    int i = 0;
+    const auto threshold = _mm512_set1_ps (c.thresholdLinear), inverse = _mm512_set1_ps (c.inverseThreshold);
+    const auto largest = _mm512_set1_ps (std::numeric_limits<float>::max());
+    const auto magic = _mm512_set1_epi32 (0x54a21d2a);
+    const auto fourF = _mm512_set1_ps (4.0f), thirdF = _mm512_set1_ps (1.0f / 3.0f);
+    const auto zero = _mm512_setzero_ps(), one = _mm512_set1_ps (1.0f);
+
+    for (; i + 16 <= numValues; i += 16)
+    {
+        const auto d = _mm512_loadu_ps (detector + i);
+        const auto under = _mm512_cmp_ps_mask (d, threshold, _CMP_LE_OQ);
+        if (under == 0xffff)
+        {
+            _mm512_storeu_ps (target + i, one);
+            continue;
+        }
+        const auto over = _mm512_mul_ps (d, inverse);
+        const auto y = _mm512_mul_ps (over, over);
+        const auto third = _mm512_cvttps_epi32 (_mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_castps_si512 (y)), thirdF));
+        auto r = _mm512_castsi512_ps (_mm512_sub_epi32 (magic, third));
+        for (int k = 0; k < 2; ++k)
+            r = _mm512_mul_ps (_mm512_mul_ps (r, _mm512_sub_ps (fourF, _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (y, r), r), r))), thirdF);
+        const auto low = lastNewtonStep8 (_mm512_castps512_ps256 (y), _mm512_castps512_ps256 (r));
+        const auto high = lastNewtonStep8 (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (y), 1)),
+                                           _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (r), 1)));
+        auto t = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (low)), _mm256_castps_pd (high), 1));
+
+        // inf gives 0, NaN stays NaN, then limited to 0..1 (NaN passes), as the other forms.
+        const auto finite = _mm512_cmp_ps_mask (y, largest, _CMP_LE_OQ);
+        const auto isNaN = _mm512_cmp_ps_mask (y, y, _CMP_UNORD_Q);
+        t = _mm512_mask_blend_ps (isNaN, _mm512_mask_blend_ps (finite, zero, t), y);
+        t = _mm512_min_ps (one, _mm512_max_ps (zero, t));
+        _mm512_storeu_ps (target + i, _mm512_mask_blend_ps (under, t, one));
+    }
+    compressorTargetsAvx2 (detector + i, target + i, numValues - i, c);
+}
+#pragma GCC diagnostic pop
+
 namespace
 {
-bool detectAvx2() noexcept
+int detectWidth() noexcept
 {
     __builtin_cpu_init(); // runs before constructors may have set it up
-    return __builtin_cpu_supports ("avx2");
+    return __builtin_cpu_supports ("avx512f") ? 512 : (__builtin_cpu_supports ("avx2") ? 256 : 128);
 }
-const bool avx2Available = detectAvx2();
+const int vectorWidth = detectWidth();
 } // namespace
 
-bool hasAvx2() noexcept { return avx2Available; }
+bool hasAvx2() noexcept { return vectorWidth >= 256; }
+bool hasAvx512() noexcept { return vectorWidth >= 512; }
 #endif
 } // namespace detail
 
 void saturateInPlace (float* samples, int numSamples, float drive) noexcept
 {
 #if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx512())
+    {
+        detail::saturateInPlaceAvx512 (samples, numSamples, drive);
+        return;
+    }
     if (detail::hasAvx2())
     {
         detail::saturateInPlaceAvx2 (samples, numSamples, drive);
@@ -237,6 +328,11 @@ void saturateInPlace (float* samples, int numSamples, float drive) noexcept
 void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept
 {
 #if QUARVEL_WIDE_VECTORS
+    if (detail::hasAvx512())
+    {
+        detail::compressorTargetsAvx512 (detector, target, numValues, c);
+        return;
+    }
     if (detail::hasAvx2())
     {
         detail::compressorTargetsAvx2 (detector, target, numValues, c);

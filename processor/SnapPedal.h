@@ -67,7 +67,7 @@ inline float saturate (float x) noexcept
     return (float) std::copysign (e / (e + 2.0), xd);
 }
 
-/** saturate (drive * x) for every sample; the same results as the scalar form, two or four at a time. */
+/** saturate (drive * x) for every sample; the same results as the scalar form, several at a time. */
 void saturateInPlace (float* samples, int numSamples, float drive) noexcept;
 
 /** 1 / cbrt (y) for y > 0: a bit-level first guess, two Newton steps in float and a last one in
@@ -128,19 +128,22 @@ inline float compressorTarget (float detector, const Coefficients& c) noexcept
     return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
 }
 
-/** compressorTarget for every detector value; the same results as the scalar form, four or eight at a time. */
+/** compressorTarget for every detector value; the same results as the scalar form, several at a time. */
 void compressorTargets (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
 
 namespace detail
 {
-// The vector forms behind saturateInPlace and compressorTargets, which take AVX2 where the
-// processor has it. Each gives the scalar results bit for bit.
+// The vector forms behind saturateInPlace and compressorTargets, which take the widest the
+// processor has (AVX-512, AVX2, else SSE2). Each gives the scalar results bit for bit.
 void saturateInPlaceSse2 (float* samples, int numSamples, float drive) noexcept;
 void compressorTargetsSse2 (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
 #if QUARVEL_WIDE_VECTORS
 void saturateInPlaceAvx2 (float* samples, int numSamples, float drive) noexcept;
 void compressorTargetsAvx2 (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
+void saturateInPlaceAvx512 (float* samples, int numSamples, float drive) noexcept;
+void compressorTargetsAvx512 (const float* detector, float* target, int numValues, const Coefficients& c) noexcept;
 bool hasAvx2() noexcept;
+bool hasAvx512() noexcept;
 #endif
 } // namespace detail
 

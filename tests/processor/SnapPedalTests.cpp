@@ -198,6 +198,8 @@ TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
 #if QUARVEL_WIDE_VECTORS
     if (detail::hasAvx2())
         forms.emplace_back ("AVX2", detail::saturateInPlaceAvx2);
+    if (detail::hasAvx512())
+        forms.emplace_back ("AVX-512", detail::saturateInPlaceAvx512);
 #endif
     for (const auto& [name, form] : forms)
     {
@@ -226,7 +228,7 @@ TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
     detector[6] = std::numeric_limits<float>::max();
     detector[7] = 1.0e-12f;
     // A run of values all at or below the threshold takes a shortcut.
-    std::fill (detector.begin() + 40, detector.begin() + 56, c.thresholdLinear * 0.5f);
+    std::fill (detector.begin() + 32, detector.begin() + 64, c.thresholdLinear * 0.5f);
 
     std::vector<std::pair<const char*, void (*) (const float*, float*, int, const Coefficients&) noexcept>> forms {
         { "chosen", compressorTargets }, { "SSE2", detail::compressorTargetsSse2 }
@@ -234,6 +236,8 @@ TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
 #if QUARVEL_WIDE_VECTORS
     if (detail::hasAvx2())
         forms.emplace_back ("AVX2", detail::compressorTargetsAvx2);
+    if (detail::hasAvx512())
+        forms.emplace_back ("AVX-512", detail::compressorTargetsAvx512);
 #endif
     for (const auto& [name, form] : forms)
     {
