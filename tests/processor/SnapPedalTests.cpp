@@ -181,7 +181,7 @@ TEST (ChainMaths, SaturateIsTanhWithinOneBit)
 TEST (ChainMaths, BlockSaturationEqualsTheScalarOne)
 {
     juce::Random random (9);
-    std::vector<float> block (1003);
+    std::vector<float> block (1 << 18);
     for (auto& x : block)
         x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, random.nextFloat() * 6.0f - 4.0f);
     block[5] = std::numeric_limits<float>::quiet_NaN();
@@ -219,7 +219,7 @@ TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
 {
     const auto c = computeCoefficients (7.0f, 80.0f, 48000.0f);
     juce::Random random (19);
-    std::vector<float> detector (1001), targets (1001);
+    std::vector<float> detector ((1 << 18) + 1), targets (detector.size());
     for (auto& d : detector)
         d = std::pow (10.0f, random.nextFloat() * 40.0f - 20.0f);
     detector[3] = c.thresholdLinear;
