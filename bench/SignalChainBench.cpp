@@ -93,6 +93,15 @@ void Defaults (benchmark::State& s) { runCase (s, Case::defaults, 2); }
 void EverythingOn (benchmark::State& s) { runCase (s, Case::everythingOn, 2); }
 void Ramping (benchmark::State& s) { runCase (s, Case::ramping, 2); }
 void DefaultsMono (benchmark::State& s) { runCase (s, Case::defaults, 1); }
+
+/** The x86-64 baseline forms, as a machine without AVX-512 and AVX2 runs them. */
+template <void (*run) (benchmark::State&)>
+void Baseline (benchmark::State& s)
+{
+    SnapPedal::detail::allowWideVectors (false);
+    run (s);
+    SnapPedal::detail::allowWideVectors (true);
+}
 } // namespace
 
 BENCHMARK (PlainCopy)->Arg (32)->Arg (128)->Arg (512)->Arg (2048);
@@ -100,6 +109,9 @@ BENCHMARK (Defaults)->Arg (32)->Arg (128)->Arg (512)->Arg (2048);
 BENCHMARK (EverythingOn)->Arg (32)->Arg (128)->Arg (512)->Arg (2048);
 BENCHMARK (Ramping)->Arg (32)->Arg (128)->Arg (512)->Arg (2048);
 BENCHMARK (DefaultsMono)->Arg (512);
+BENCHMARK (Baseline<Defaults>)->Name ("DefaultsBaseline")->Arg (512);
+BENCHMARK (Baseline<EverythingOn>)->Name ("EverythingOnBaseline")->Arg (512);
+BENCHMARK (Baseline<Ramping>)->Name ("RampingBaseline")->Arg (512);
 
 int main (int argc, char** argv)
 {

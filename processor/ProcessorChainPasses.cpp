@@ -18,6 +18,14 @@ using SignalChainBlock::saturationDrive;
     largest gains of every stage together stay many decades below the float range. */
 constexpr float overflowFreeInput = 1.0e15f;
 
+// The passes' loops must be inlined into each entry of the chain, so that each is compiled for
+// that entry's target (see runChainWide).
+#if defined(__GNUC__)
+ #define QUARVEL_INLINE __attribute__ ((always_inline))
+#else
+ #define QUARVEL_INLINE
+#endif
+
 namespace
 {
 using Pair = StereoPair;
@@ -64,7 +72,7 @@ Use filterUse (const float* table, float steady, bool inverted, int from, int co
 /** Calls body with the use as a compile-time tag, so the frame loop carries no branch on it.
     Only a ramp can switch a filter pair on or off inside a stretch. */
 template <bool ramping, typename Body>
-void withUse (Use use, Body&& body)
+QUARVEL_INLINE inline void withUse (Use use, Body&& body)
 {
     if (use == useOn)
         body (UseTag<useOn> {});
@@ -76,7 +84,7 @@ void withUse (Use use, Body&& body)
 
 /** Calls body with a flag as a compile-time tag; without a ramp the flag is always false. */
 template <bool ramping, typename Body>
-void withRampFlag (bool flag, Body&& body)
+QUARVEL_INLINE inline void withRampFlag (bool flag, Body&& body)
 {
     if constexpr (ramping)
     {
@@ -93,7 +101,7 @@ void withRampFlag (bool flag, Body&& body)
 /** Calls body with a flag as a compile-time tag; while ramping the flag is taken as true, which
     is always correct there and keeps the number of loop variants down. */
 template <bool ramping, typename Body>
-void withSteadyFlag (bool flag, Body&& body)
+QUARVEL_INLINE inline void withSteadyFlag (bool flag, Body&& body)
 {
     if constexpr (! ramping)
     {
@@ -108,7 +116,7 @@ void withSteadyFlag (bool flag, Body&& body)
 }
 
 template <typename Body>
-void withFlag (bool flag, Body&& body)
+QUARVEL_INLINE inline void withFlag (bool flag, Body&& body)
 {
     if (flag)
         body (std::true_type {});
@@ -176,7 +184,7 @@ float finitePeak (const float* samples, int count, float start) noexcept
 
 /** v + (filtered - v) * weight: a filter pair cross-faded by its weight. */
 template <int use, typename Filter>
-Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
+QUARVEL_INLINE inline Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
 {
     if constexpr (use == useOff)
     {
@@ -193,8 +201,9 @@ Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
 }
 } // namespace
 
+// Both are inlined whole into each entry below.
 template <bool ramping, bool stereo, bool linked>
-void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+[[gnu::always_inline]] inline void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples, BlockSettings& block) noexcept
 {
     auto& k = scratch;
     constexpr auto stretch = ChainScratch::frames;
@@ -309,7 +318,7 @@ void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples,
 }
 
 template <bool ramping, bool stereo, bool linked>
-int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, BlockSettings& block) noexcept
+[[gnu::always_inline]] inline int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, BlockSettings& block) noexcept
 {
     constexpr auto leftOnly = ! stereo; // mono: the right lane runs on silence and its states are kept
     auto& k = scratch;
@@ -330,9 +339,9 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     // Input gain, filters before the pedal (cross-faded by 1 - placement), the pedal's input
     // high-pass and the compressor's detector.
     const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count);
-    withUse<ramping> (preUse, [&] (auto use) {
-      withSteadyFlag<ramping> (block.inputPeakPerFrame, [&] (auto framePeak) {
-        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
+    withUse<ramping> (preUse, [&] (auto use) QUARVEL_INLINE {
+      withSteadyFlag<ramping> (block.inputPeakPerFrame, [&] (auto framePeak) QUARVEL_INLINE {
+        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) QUARVEL_INLINE {
             constexpr auto useValue = std::decay_t<decltype (use)>::value;
             constexpr auto cutoffMoves = std::decay_t<decltype (moving)>::value;
             auto highPass = preCompressorHighPass.kernel();
@@ -472,11 +481,11 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     // phase delay, polarity and the dry/wet mix with the bypass fade.
     auto result = count;
     const auto postUse = filterUse<ramping> (k.placement, placementSteady, false, from, count);
-    withUse<ramping> (postUse, [&] (auto use) {
-        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) {
-            withFlag (limiter.on, [&] (auto limiting) {
-                withRampFlag<ramping> (delayMoves, [&] (auto delayMoving) {
-                  withFlag (! block.cannotOverflow, [&] (auto guarded) {
+    withUse<ramping> (postUse, [&] (auto use) QUARVEL_INLINE {
+        withRampFlag<ramping> (cutoffsMove, [&] (auto moving) QUARVEL_INLINE {
+            withFlag (limiter.on, [&] (auto limiting) QUARVEL_INLINE {
+                withRampFlag<ramping> (delayMoves, [&] (auto delayMoving) QUARVEL_INLINE {
+                  withFlag (! block.cannotOverflow, [&] (auto guarded) QUARVEL_INLINE {
                     auto hpf = postHpf.kernel();
                     auto lpf = postLpf.kernel();
                     auto line = phaseDelayLine.getCursor();
@@ -629,9 +638,38 @@ int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, 
     return result;
 }
 
-template void QuarvelAudioProcessor::runChain<false, false, false> (float*, float*, int, BlockSettings&) noexcept;
-template void QuarvelAudioProcessor::runChain<false, true, false> (float*, float*, int, BlockSettings&) noexcept;
-template void QuarvelAudioProcessor::runChain<false, true, true> (float*, float*, int, BlockSettings&) noexcept;
-template void QuarvelAudioProcessor::runChain<true, false, false> (float*, float*, int, BlockSettings&) noexcept;
-template void QuarvelAudioProcessor::runChain<true, true, false> (float*, float*, int, BlockSettings&) noexcept;
-template void QuarvelAudioProcessor::runChain<true, true, true> (float*, float*, int, BlockSettings&) noexcept;
+template <bool ramping, bool stereo, bool linked>
+#if defined(__GNUC__)
+__attribute__ ((flatten)) // the passes' loops and lambdas go inline, so they take this entry's target
+#endif
+void QuarvelAudioProcessor::runChainPortable (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+{
+    runChain<ramping, stereo, linked> (left, right, numSamples, block);
+}
+
+template <bool ramping, bool stereo, bool linked>
+#if QUARVEL_WIDE_VECTORS
+__attribute__ ((target ("avx512f,avx512vl"), flatten))
+#elif defined(__GNUC__)
+__attribute__ ((flatten))
+#endif
+void QuarvelAudioProcessor::runChainWide (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+{
+    runChain<ramping, stereo, linked> (left, right, numSamples, block);
+}
+
+template <bool ramping, bool stereo, bool linked>
+void QuarvelAudioProcessor::runChainOn (bool wide, float* left, float* right, int numSamples, BlockSettings& block) noexcept
+{
+    if (wide)
+        runChainWide<ramping, stereo, linked> (left, right, numSamples, block);
+    else
+        runChainPortable<ramping, stereo, linked> (left, right, numSamples, block);
+}
+
+template void QuarvelAudioProcessor::runChainOn<false, false, false> (bool, float*, float*, int, BlockSettings&) noexcept;
+template void QuarvelAudioProcessor::runChainOn<false, true, false> (bool, float*, float*, int, BlockSettings&) noexcept;
+template void QuarvelAudioProcessor::runChainOn<false, true, true> (bool, float*, float*, int, BlockSettings&) noexcept;
+template void QuarvelAudioProcessor::runChainOn<true, false, false> (bool, float*, float*, int, BlockSettings&) noexcept;
+template void QuarvelAudioProcessor::runChainOn<true, true, false> (bool, float*, float*, int, BlockSettings&) noexcept;
+template void QuarvelAudioProcessor::runChainOn<true, true, true> (bool, float*, float*, int, BlockSettings&) noexcept;

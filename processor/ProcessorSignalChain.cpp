@@ -280,23 +280,24 @@ void QuarvelAudioProcessor::processPiece (float* left, float* right, int numSamp
                          || delaySmoother.isSmoothing() || pedalOutputSmoother.isSmoothing()
                          || snapSmoother.isSmoothing() || hpfSmoother.isSmoothing() || lpfSmoother.isSmoothing();
 
+    const auto wide = SnapPedal::detail::hasWideChain();
     if (ramping)
     {
         if (! stereo)
-            runChain<true, false, false> (left, right, numSamples, block);
+            runChainOn<true, false, false> (wide, left, right, numSamples, block);
         else if (linked)
-            runChain<true, true, true> (left, right, numSamples, block);
+            runChainOn<true, true, true> (wide, left, right, numSamples, block);
         else
-            runChain<true, true, false> (left, right, numSamples, block);
+            runChainOn<true, true, false> (wide, left, right, numSamples, block);
     }
     else
     {
         if (! stereo)
-            runChain<false, false, false> (left, right, numSamples, block);
+            runChainOn<false, false, false> (wide, left, right, numSamples, block);
         else if (linked)
-            runChain<false, true, true> (left, right, numSamples, block);
+            runChainOn<false, true, true> (wide, left, right, numSamples, block);
         else
-            runChain<false, true, false> (left, right, numSamples, block);
+            runChainOn<false, true, false> (wide, left, right, numSamples, block);
     }
 
     finishBlock (block.inputPeak, stereo ? std::max (block.outputPeak[0], block.outputPeak[1]) : block.outputPeak[0],

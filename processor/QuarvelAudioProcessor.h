@@ -166,6 +166,14 @@ private:
     void processPiece (float* left, float* right, int numSamples) noexcept;
     /** While a state loads, or before a successful prepare: audio as it came, non-finite samples as 0, meters kept. */
     void passThroughUnprocessed (float* left, float* right, int numSamples) noexcept;
+    /** The chain for one piece, compiled twice: for the x86-64 baseline, and for AVX-512, whose
+        32 vector registers hold every stage's state and factors. The same arithmetic either way. */
+    template <bool ramping, bool stereo, bool linked>
+    void runChainPortable (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    template <bool ramping, bool stereo, bool linked>
+    void runChainWide (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    template <bool ramping, bool stereo, bool linked>
+    void runChainOn (bool wide, float* left, float* right, int numSamples, BlockSettings&) noexcept;
     template <bool ramping, bool stereo, bool linked>
     void runChain (float* left, float* right, int numSamples, BlockSettings&) noexcept;
     template <bool ramping, bool stereo, bool linked>

@@ -1,5 +1,7 @@
 #include "SnapPedal.h"
 
+#include <atomic>
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
@@ -295,16 +297,27 @@ __attribute__ ((target ("avx512f"))) void compressorTargetsAvx512 (const float* 
 
 namespace
 {
-int detectWidth() noexcept
+struct Support
+{
+    bool avx2, avx512, avx512vl;
+};
+Support detectSupport() noexcept
 {
     __builtin_cpu_init(); // runs before constructors may have set it up
-    return __builtin_cpu_supports ("avx512f") ? 512 : (__builtin_cpu_supports ("avx2") ? 256 : 128);
+    return { __builtin_cpu_supports ("avx2") != 0, __builtin_cpu_supports ("avx512f") != 0,
+             __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0 };
 }
-const int vectorWidth = detectWidth();
+const Support support = detectSupport();
+std::atomic<bool> wideAllowed { true };
 } // namespace
 
-bool hasAvx2() noexcept { return vectorWidth >= 256; }
-bool hasAvx512() noexcept { return vectorWidth >= 512; }
+bool hasAvx2() noexcept { return support.avx2 && wideAllowed.load (std::memory_order_relaxed); }
+bool hasAvx512() noexcept { return support.avx512 && wideAllowed.load (std::memory_order_relaxed); }
+bool hasWideChain() noexcept { return support.avx512vl && wideAllowed.load (std::memory_order_relaxed); }
+void allowWideVectors (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
+#else
+bool hasWideChain() noexcept { return false; }
+void allowWideVectors (bool) noexcept {}
 #endif
 } // namespace detail
 

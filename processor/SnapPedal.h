@@ -145,6 +145,10 @@ void compressorTargetsAvx512 (const float* detector, float* target, int numValue
 bool hasAvx2() noexcept;
 bool hasAvx512() noexcept;
 #endif
+/** Whether the chain runs its AVX-512 build (with VL, for its 128-bit lanes). */
+bool hasWideChain() noexcept;
+/** Tests turn the wider forms off to run the x86-64 baseline ones on any machine. */
+void allowWideVectors (bool allowed) noexcept;
 } // namespace detail
 
 /** One step of the gain smoother: attack while the gain must fall, release otherwise. */

@@ -211,9 +211,20 @@ void compareWithReference (QuarvelAudioProcessor& processor, ReferenceChain& ref
 
 TEST_F (SignalChain, MatchesTheReferenceBitForBitWithTheSameMaths)
 {
-    ReferenceChain reference;
-    reference.useLibm = false;
-    compareWithReference (processor, reference, 0.0f);
+    // The widest forms this machine has, then the x86-64 baseline ones.
+    struct WideAgain
+    {
+        ~WideAgain() { SnapPedal::detail::allowWideVectors (true); }
+    } wideAgain;
+    for (const bool wide : { true, false })
+    {
+        SCOPED_TRACE (wide ? "widest forms" : "baseline forms");
+        SnapPedal::detail::allowWideVectors (wide);
+        QuarvelAudioProcessor fresh;
+        ReferenceChain reference;
+        reference.useLibm = false;
+        compareWithReference (fresh, reference, 0.0f);
+    }
 }
 
 TEST_F (SignalChain, StaysCloseToTheReferenceUsingLibmTanhAndCubeRoot)
