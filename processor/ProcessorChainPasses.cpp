@@ -51,17 +51,16 @@ template <int use>
 using UseTag = std::integral_constant<int, use>;
 
 template <bool ramping>
-Use filterUse (const float* table, float steady, bool inverted, int from, int count) noexcept
+Use filterUse (const float* table, float steady, bool inverted, int from, int count, bool moves) noexcept
 {
     const auto on = [inverted] (float w) { return (inverted ? 1.0f - w : w) > fadeFloor; };
-    if constexpr (! ramping)
+    if (! ramping || ! moves) // a table that holds still holds the steady value
     {
         juce::ignoreUnused (table, from, count);
         return on (steady) ? useOn : useOff;
     }
     else
     {
-        juce::ignoreUnused (steady);
         int numOn = 0;
         for (int i = from; i < count; ++i)
             numOn += on (table[i]) ? 1 : 0;
@@ -239,6 +238,8 @@ template <bool ramping, bool stereo, bool linked>
             fill (inputGainSmoother, k.inputGain);
             fill (outputGainSmoother, k.outputGain);
             fill (mixSmoother, k.mix);
+            block.activeMoves = activeSmoother.isSmoothing();
+            block.placementMoves = placementSmoother.isSmoothing();
             fill (activeSmoother, k.active);
             fill (placementSmoother, k.placement);
             fill (polaritySmoother, k.polarity);
@@ -338,7 +339,7 @@ template <bool ramping, bool stereo, bool linked>
 
     // Input gain, filters before the pedal (cross-faded by 1 - placement), the pedal's input
     // high-pass and the compressor's detector.
-    const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count);
+    const auto preUse = filterUse<ramping> (k.placement, placementSteady, true, from, count, block.placementMoves);
     withUse<ramping> (preUse, [&] (auto use) QUARVEL_INLINE {
       withSteadyFlag<ramping> (block.inputPeakPerFrame, [&] (auto framePeak) QUARVEL_INLINE {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) QUARVEL_INLINE {
@@ -462,7 +463,7 @@ template <bool ramping, bool stereo, bool linked>
 
     // Saturation, skipped while the bypass fade is fully out.
     {
-        const auto activeUse = filterUse<ramping> (k.active, activeSteady, false, from, count);
+        const auto activeUse = filterUse<ramping> (k.active, activeSteady, false, from, count, block.activeMoves);
         if (activeUse == useOn)
         {
             SnapPedal::saturateInPlace (k.work + 2 * from, 2 * (count - from), saturationDrive);
@@ -480,7 +481,7 @@ template <bool ramping, bool stereo, bool linked>
     // Filters after the pedal, cross-faded by placement, then the output gain, the limiter, the
     // phase delay, polarity and the dry/wet mix with the bypass fade.
     auto result = count;
-    const auto postUse = filterUse<ramping> (k.placement, placementSteady, false, from, count);
+    const auto postUse = filterUse<ramping> (k.placement, placementSteady, false, from, count, block.placementMoves);
     withUse<ramping> (postUse, [&] (auto use) QUARVEL_INLINE {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) QUARVEL_INLINE {
             withFlag (limiter.on, [&] (auto limiting) QUARVEL_INLINE {

@@ -14,10 +14,11 @@
 struct StereoPair
 {
 #if defined(__SSE2__)
-    __m128 v; // lanes 0 and 1: left and right; lanes 2 and 3 stay zero
+    __m128 v; // lanes 0 and 1: left and right; lanes 2 and 3 are never read
 
     static StereoPair of (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
-    static StereoPair both (float value) noexcept { return { _mm_set_ps (0.0f, 0.0f, value, value) }; }
+    /** In every lane: one instruction from memory where AVX is on. */
+    static StereoPair both (float value) noexcept { return { _mm_set1_ps (value) }; }
     /** Two adjacent floats, left first. */
     static StereoPair load (const float* lr) noexcept
     {
@@ -30,7 +31,7 @@ struct StereoPair
     friend StereoPair operator+ (StereoPair a, StereoPair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend StereoPair operator- (StereoPair a, StereoPair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend StereoPair operator* (StereoPair a, StereoPair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-    /** Lanes 2 and 3 are 0 / 0; their NaN is never read. */
+    /** Whatever lanes 2 and 3 give is never read. */
     friend StereoPair operator/ (StereoPair a, StereoPair b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
 #else
     float l, r;
