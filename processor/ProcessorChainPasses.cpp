@@ -227,14 +227,7 @@ template <bool ramping, bool stereo, bool linked>
         {
             // Each smoother steps once per frame, in its own loop: they are independent. One that
             // holds still gives its value, as stepping it would.
-            const auto fill = [count] (Smoother& smoother, float* out) noexcept
-            {
-                if (! smoother.isSmoothing())
-                    std::fill (out, out + count, smoother.getCurrentValue());
-                else
-                    for (int i = 0; i < count; ++i)
-                        out[i] = smoother.getNextValue();
-            };
+            const auto fill = [count] (Smoother& smoother, float* out) noexcept { smoother.fill (out, count); };
             fill (inputGainSmoother, k.inputGain);
             fill (outputGainSmoother, k.outputGain);
             fill (mixSmoother, k.mix);
@@ -244,9 +237,7 @@ template <bool ramping, bool stereo, bool linked>
             fill (placementSmoother, k.placement);
             fill (polaritySmoother, k.polarity);
             fill (pedalOutputSmoother, k.pedalOutput);
-            if (snapSmoother.isSmoothing())
-                for (int i = 0; i < count; ++i)
-                    snapSmoother.getNextValue(); // the pedal keeps the block-start coefficients
+            snapSmoother.advance (count); // the pedal keeps the block-start coefficients
 
             block.delayMoves = delaySmoother.isSmoothing();
             if (block.delayMoves)

@@ -59,7 +59,7 @@ bool nearlyEqual (float a, float b) noexcept
            || diff <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
-void setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
+void setTarget (LinearSmoother& smoother, float target) noexcept
 {
     if (! nearlyEqual (target, smoother.getTargetValue()))
         smoother.setTargetValue (target);

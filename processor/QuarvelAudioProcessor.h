@@ -12,6 +12,7 @@
 #include "ParameterIDs.h"
 #include "ChainScratch.h"
 #include "PhaseDelayLine.h"
+#include "LinearSmoother.h"
 #include "SnapPedal.h"
 #include "StereoTptFilter.h"
 
@@ -99,7 +100,7 @@ public:
     std::atomic<bool> uiRefreshDeferred { false };
 
     // Signal chain: touched only by prepareToPlay and processBlock, except the meter helpers.
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoother = LinearSmoother;
     StereoBiquad preCompressorHighPass, postCompressorHighPass, pedalLowPass;
     StereoTptFilter preHpf, preLpf, postHpf, postLpf;
     PhaseDelayLine phaseDelayLine;

@@ -9,7 +9,7 @@ using ChainTest::set;
 namespace
 {
 /** Steps a copy of a smoother to a new target and counts the steps of its ramp. */
-int rampLength (const juce::SmoothedValue<float>& smoother)
+int rampLength (const QuarvelAudioProcessor::Smoother& smoother)
 {
     auto s = smoother;
     s.setTargetValue (s.getTargetValue() + 0.5f);
