@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "LaggedSeries.h"
 #include "StereoPair.h"
 
 /** A second-order section for two channels sharing one coefficient set.
@@ -66,67 +67,52 @@ public:
         second's frame before share one register, each lane doing its section's own arithmetic.
         So the output comes one frame late: prime() takes the first frame, push() each further
         one and returns the previous frame's output, flush() the last one. */
-    struct Series
-    {
 #if defined(__SSE2__)
-        __m128 b0, b1, b2, a1, a2, s0, s1, pendingFirst;
+    struct Series : LaggedSeries<Series>
+    {
+        __m128 b0, b1, b2, a1, a2;
 
         Series (const StereoBiquad& first, const StereoBiquad& second) noexcept
         {
             const auto f = first.kernel(), g = second.kernel();
-            b0 = _mm_movelh_ps (f.b0.v, g.b0.v);
-            b1 = _mm_movelh_ps (f.b1.v, g.b1.v);
-            b2 = _mm_movelh_ps (f.b2.v, g.b2.v);
-            a1 = _mm_movelh_ps (f.a1.v, g.a1.v);
-            a2 = _mm_movelh_ps (f.a2.v, g.a2.v);
-            s0 = _mm_movelh_ps (f.s0.v, g.s0.v);
-            s1 = _mm_movelh_ps (f.s1.v, g.s1.v);
-            pendingFirst = _mm_setzero_ps();
-        }
-
-        void prime (StereoPair x) noexcept
-        {
-            const auto keep0 = s0, keep1 = s1;
-            step (x.v);
-            s0 = _mm_shuffle_ps (s0, keep0, _MM_SHUFFLE (3, 2, 1, 0)); // the second has no input yet
-            s1 = _mm_shuffle_ps (s1, keep1, _MM_SHUFFLE (3, 2, 1, 0));
-        }
-
-        StereoPair push (StereoPair x) noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), step (x.v)) }; }
-
-        StereoPair flush() noexcept
-        {
-            const auto keep0 = s0, keep1 = s1;
-            const auto out = step (_mm_setzero_ps());
-            s0 = _mm_shuffle_ps (keep0, s0, _MM_SHUFFLE (3, 2, 1, 0)); // the first has no input left
-            s1 = _mm_shuffle_ps (keep1, s1, _MM_SHUFFLE (3, 2, 1, 0));
-            return { _mm_movehl_ps (_mm_setzero_ps(), out) };
+            b0 = joined (f.b0, g.b0);
+            b1 = joined (f.b1, g.b1);
+            b2 = joined (f.b2, g.b2);
+            a1 = joined (f.a1, g.a1);
+            a2 = joined (f.a2, g.a2);
+            stateA = joined (f.s0, g.s0);
+            stateB = joined (f.s1, g.s1);
         }
 
         void store (StereoBiquad& first, StereoBiquad& second, bool leftOnly) const noexcept
         {
-            const auto zero = _mm_setzero_ps();
             Kernel part {};
-            part.s0.v = _mm_movelh_ps (s0, zero);
-            part.s1.v = _mm_movelh_ps (s1, zero);
+            part.s0 = firstOf (stateA);
+            part.s1 = firstOf (stateB);
             first.store (part, leftOnly);
-            part.s0.v = _mm_movehl_ps (zero, s0);
-            part.s1.v = _mm_movehl_ps (zero, s1);
+            part.s0 = secondOf (stateA);
+            part.s1 = secondOf (stateB);
             second.store (part, leftOnly);
         }
 
     private:
-        /** One step of both sections; lanes 0 and 1 keep the first one's output for the next step. */
-        __m128 step (__m128 x) noexcept
+        friend struct LaggedSeries<Series>;
+
+        /** One step of both sections, as Kernel::process. */
+        __m128 step (__m128 in, __m128& firstOut) noexcept
         {
-            const auto in = _mm_movelh_ps (x, pendingFirst);
+            auto& s0 = stateA;
+            auto& s1 = stateB;
             const auto y = _mm_add_ps (_mm_mul_ps (b0, in), s0);
             s0 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, in), _mm_mul_ps (a1, y)), s1);
             s1 = _mm_sub_ps (_mm_mul_ps (b2, in), _mm_mul_ps (a2, y));
-            pendingFirst = y;
+            firstOut = y;
             return y;
         }
+    };
 #else
+    struct Series
+    {
         Kernel first, second;
         StereoPair pendingFirst = StereoPair::both (0.0f);
 
@@ -151,8 +137,8 @@ public:
             firstSection.store (first, leftOnly);
             secondSection.store (second, leftOnly);
         }
-#endif
     };
+#endif
 
 private:
     static constexpr int numCoefficients = 5; // b0, b1, b2, a1, a2 (a0 normalised to 1)

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "LaggedSeries.h"
 #include "StereoPair.h"
 
 /** Two-channel topology-preserving state-variable filter (high- or low-pass).
@@ -114,67 +115,52 @@ public:
         low-pass of the frame before share one register, each lane doing its filter's own
         arithmetic. So the low-pass output comes one frame late: prime() takes the first frame,
         push() each further one and returns the previous frame's output, flush() the last one. */
-    struct Series
-    {
 #if defined(__SSE2__)
-        __m128 g, h, gR2, s1, s2, pendingHighPass;
+    struct Series : LaggedSeries<Series>
+    {
+        __m128 g, h, gR2;
 
         Series (const StereoTptFilter& highPassFilter, const StereoTptFilter& lowPassFilter) noexcept
         {
             const auto hp = highPassFilter.kernel(), lp = lowPassFilter.kernel();
-            g = _mm_movelh_ps (hp.g.v, lp.g.v);
-            h = _mm_movelh_ps (hp.h.v, lp.h.v);
-            gR2 = _mm_movelh_ps (hp.gR2.v, lp.gR2.v);
-            s1 = _mm_movelh_ps (hp.s1.v, lp.s1.v);
-            s2 = _mm_movelh_ps (hp.s2.v, lp.s2.v);
-            pendingHighPass = _mm_setzero_ps();
-        }
-
-        void prime (StereoPair x) noexcept
-        {
-            const auto keep1 = s1, keep2 = s2;
-            step (x.v);
-            s1 = _mm_shuffle_ps (s1, keep1, _MM_SHUFFLE (3, 2, 1, 0)); // the low-pass has no input yet
-            s2 = _mm_shuffle_ps (s2, keep2, _MM_SHUFFLE (3, 2, 1, 0));
-        }
-
-        StereoPair push (StereoPair x) noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), step (x.v)) }; }
-
-        StereoPair flush() noexcept
-        {
-            const auto keep1 = s1, keep2 = s2;
-            const auto out = step (_mm_setzero_ps());
-            s1 = _mm_shuffle_ps (keep1, s1, _MM_SHUFFLE (3, 2, 1, 0)); // the high-pass has no input left
-            s2 = _mm_shuffle_ps (keep2, s2, _MM_SHUFFLE (3, 2, 1, 0));
-            return { _mm_movehl_ps (_mm_setzero_ps(), out) };
+            g = joined (hp.g, lp.g);
+            h = joined (hp.h, lp.h);
+            gR2 = joined (hp.gR2, lp.gR2);
+            stateA = joined (hp.s1, lp.s1);
+            stateB = joined (hp.s2, lp.s2);
         }
 
         void store (StereoTptFilter& highPassFilter, StereoTptFilter& lowPassFilter, bool leftOnly) const noexcept
         {
-            const auto zero = _mm_setzero_ps();
             Kernel part {};
-            part.s1.v = _mm_movelh_ps (s1, zero);
-            part.s2.v = _mm_movelh_ps (s2, zero);
+            part.s1 = firstOf (stateA);
+            part.s2 = firstOf (stateB);
             highPassFilter.store (part, leftOnly);
-            part.s1.v = _mm_movehl_ps (zero, s1);
-            part.s2.v = _mm_movehl_ps (zero, s2);
+            part.s1 = secondOf (stateA);
+            part.s2 = secondOf (stateB);
             lowPassFilter.store (part, leftOnly);
         }
 
     private:
-        /** One step of both filters; lanes 0 and 1 keep the high-pass output for the next step. */
-        __m128 step (__m128 x) noexcept
+        friend struct LaggedSeries<Series>;
+
+        /** One step of both filters, as Kernel::process. */
+        __m128 step (__m128 in, __m128& highPassOut) noexcept
         {
-            const auto in = _mm_movelh_ps (x, pendingHighPass);
+            auto& s1 = stateA;
+            auto& s2 = stateB;
             const auto yHP = _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (in, _mm_mul_ps (s1, gR2)), s2));
             const auto yBP = _mm_add_ps (_mm_mul_ps (yHP, g), s1);
             s1 = _mm_add_ps (_mm_mul_ps (yHP, g), yBP);
             const auto yLP = _mm_add_ps (_mm_mul_ps (yBP, g), s2);
             s2 = _mm_add_ps (_mm_mul_ps (yBP, g), yLP);
-            pendingHighPass = yHP;
+            highPassOut = yHP;
             return yLP;
         }
+    };
 #else
+    struct Series
+    {
         Kernel highPass, lowPass;
         StereoPair pendingHighPass = StereoPair::both (0.0f);
 
@@ -199,8 +185,8 @@ public:
             highPassFilter.store (highPass, leftOnly);
             lowPassFilter.store (lowPass, leftOnly);
         }
-#endif
     };
+#endif
 
 private:
     void update() noexcept

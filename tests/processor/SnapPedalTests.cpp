@@ -321,10 +321,45 @@ TEST (ChainFilters, StateVariableFilterMatchesJuceBitForBitWhileTheCutoffMoves)
     }
 }
 
+namespace
+{
+/** Runs of several lengths, one after another, through a series and through its two filters in
+    turn: the series hands its output over a frame late, yet the outputs and the states it gives
+    back must be the same. */
+template <typename Series, typename Filter>
+void expectSeriesEqualsTheTwoInTurn (Filter& seriesFirst, Filter& seriesSecond, Filter& first, Filter& second, int seed)
+{
+    juce::Random random (seed);
+    for (int length : { 1, 2, 7, 64 })
+    {
+        std::vector<StereoPair> input, got;
+        for (int i = 0; i < length; ++i)
+            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
+
+        Series series (seriesFirst, seriesSecond);
+        series.prime (input[0]);
+        for (int i = 1; i < length; ++i)
+            got.push_back (series.push (input[(size_t) i]));
+        got.push_back (series.flush());
+        series.store (seriesFirst, seriesSecond, false);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = second.processPair (first.processPair (input[(size_t) i]));
+            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
+            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
+        }
+    }
+    // The states carried on: one more frame through each pair agrees.
+    const auto x = StereoPair::of (0.25f, -0.5f);
+    const auto a = seriesSecond.processPair (seriesFirst.processPair (x)), b = second.processPair (first.processPair (x));
+    EXPECT_EQ (a.left(), b.left());
+    EXPECT_EQ (a.right(), b.right());
+}
+} // namespace
+
 TEST (ChainFilters, SeriesOfHighAndLowPassEqualsTheTwoFiltersOneAfterTheOther)
 {
-    // The series hands its output over a frame late; the outputs and the states it gives back
-    // must equal running the two filters in turn. Runs of several lengths, one after another.
     using Type = juce::dsp::StateVariableTPTFilterType;
     const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
     StereoTptFilter seriesHigh, seriesLow, high, low;
@@ -335,71 +370,19 @@ TEST (ChainFilters, SeriesOfHighAndLowPassEqualsTheTwoFiltersOneAfterTheOther)
         f->setResonance (1.0f / std::sqrt (2.0f));
         f->setCutoffFrequency (f == &seriesHigh || f == &high ? 300.0f : 5000.0f);
     }
-
-    juce::Random random (23);
-    for (int length : { 1, 2, 7, 64 })
-    {
-        std::vector<StereoPair> input, got;
-        for (int i = 0; i < length; ++i)
-            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
-
-        StereoTptFilter::Series series (seriesHigh, seriesLow);
-        series.prime (input[0]);
-        for (int i = 1; i < length; ++i)
-            got.push_back (series.push (input[(size_t) i]));
-        got.push_back (series.flush());
-        series.store (seriesHigh, seriesLow, false);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto expected = low.processPair (high.processPair (input[(size_t) i]));
-            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
-            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
-        }
-    }
-    // The states carried on: one more frame through each pair agrees.
-    const auto x = StereoPair::of (0.25f, -0.5f);
-    const auto a = seriesLow.processPair (seriesHigh.processPair (x)), b = low.processPair (high.processPair (x));
-    EXPECT_EQ (a.left(), b.left());
-    EXPECT_EQ (a.right(), b.right());
+    expectSeriesEqualsTheTwoInTurn<StereoTptFilter::Series> (seriesHigh, seriesLow, high, low, 23);
 }
 
 TEST (ChainFilters, SeriesOfTwoBiquadsEqualsTheTwoOneAfterTheOther)
 {
-    // As for the state-variable pair, with the pedal's high-pass and low-pass sections, and the
-    // right lane left alone when only the left one runs.
+    // The pedal's high-pass and low-pass sections; the right lane left alone when only the left one runs.
     using Coeffs = juce::dsp::IIR::Coefficients<float>;
     StereoBiquad seriesHigh, seriesLow, high, low;
     for (auto* f : { &seriesHigh, &high })
         f->setCoefficients (Coeffs::makeHighPass (48000.0, 12.0f, 0.707f));
     for (auto* f : { &seriesLow, &low })
         f->setCoefficients (Coeffs::makeLowPass (48000.0, 9000.0f, 0.7f));
-
-    juce::Random random (29);
-    for (int length : { 1, 2, 7, 64 })
-    {
-        std::vector<StereoPair> input, got;
-        for (int i = 0; i < length; ++i)
-            input.push_back (StereoPair::of (random.nextFloat() * 2.0f - 1.0f, random.nextFloat() * 2.0f - 1.0f));
-
-        StereoBiquad::Series series (seriesHigh, seriesLow);
-        series.prime (input[0]);
-        for (int i = 1; i < length; ++i)
-            got.push_back (series.push (input[(size_t) i]));
-        got.push_back (series.flush());
-        series.store (seriesHigh, seriesLow, false);
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto expected = low.processPair (high.processPair (input[(size_t) i]));
-            ASSERT_EQ (got[(size_t) i].left(), expected.left()) << length << " " << i;
-            ASSERT_EQ (got[(size_t) i].right(), expected.right()) << length << " " << i;
-        }
-    }
-    const auto x = StereoPair::of (0.25f, -0.5f);
-    const auto a = seriesLow.processPair (seriesHigh.processPair (x)), b = low.processPair (high.processPair (x));
-    EXPECT_EQ (a.left(), b.left());
-    EXPECT_EQ (a.right(), b.right());
+    expectSeriesEqualsTheTwoInTurn<StereoBiquad::Series> (seriesHigh, seriesLow, high, low, 29);
 
     // Left only: the right lanes of both sections keep the states they had, the left ones move on.
     auto beforeHigh = seriesHigh, beforeLow = seriesLow;
