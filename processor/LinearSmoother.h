@@ -55,12 +55,13 @@ public:
     }
 
     /** The next n values, as n calls of getNextValue give them. */
-    void fill (float* out, int n) noexcept { take (out, n); }
+    void fill (float* out, int n) noexcept { take<true> (out, n); }
 
     /** Moves on n values, as n calls of getNextValue would. */
-    void advance (int n) noexcept { take (nullptr, n); }
+    void advance (int n) noexcept { take<false> (nullptr, n); }
 
 private:
+    template <bool write>
     void take (float* out, int n) noexcept
     {
         int i = 0;
@@ -72,7 +73,7 @@ private:
             for (; i < additions; ++i)
             {
                 value += step;
-                if (out != nullptr)
+                if constexpr (write)
                     out[i] = value;
             }
             current = value;
@@ -83,7 +84,7 @@ private:
                 countdown = 0;
             }
         }
-        if (out != nullptr)
+        if constexpr (write)
             std::fill (out + i, out + n, target);
     }
 

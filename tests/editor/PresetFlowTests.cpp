@@ -47,6 +47,11 @@ struct FileSizeLimit
         std::signal (SIGXFSZ, savedHandler);
     }
 };
+
+bool isListed (const QuarvelAudioProcessorEditor& e, const juce::String& key)
+{
+    return std::any_of (e.presetList.begin(), e.presetList.end(), [&key] (const PresetEntry& entry) { return entry.key == key; });
+}
 } // namespace
 
 //==============================================================================
@@ -193,9 +198,7 @@ TEST_F (PresetSave, SavesTheCleanedNameAndMakesItTheActivePreset)
     EXPECT_FALSE (p.dirty[e.activeSlot].load());
     EXPECT_TRUE (e.presetLoadFlash.isVisible());
 
-    const bool listed = std::any_of (e.presetList.begin(), e.presetList.end(),
-                                     [] (const PresetEntry& entry) { return entry.key == "User/Big Kick"; });
-    EXPECT_TRUE (listed);
+    EXPECT_TRUE (isListed (e, "User/Big Kick"));
 }
 
 TEST_F (PresetSave, AnExistingNameAsksBeforeOverwriting)
@@ -319,9 +322,7 @@ TEST_F (PresetDelete, ConfirmedDeleteRemovesTheFileAndLoadsTheDefault)
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Default ");
     EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix),
                  p.parameterState.getParameter (ParamIDs::globalMix)->getDefaultValue(), tolerance);
-    const bool stillListed = std::any_of (e.presetList.begin(), e.presetList.end(),
-                                          [] (const PresetEntry& entry) { return entry.key == "User/Kick"; });
-    EXPECT_FALSE (stillListed);
+    EXPECT_FALSE (isListed (e, "User/Kick"));
 }
 
 TEST_F (PresetDelete, ALooseKeyDeletesTheUserPresetOfThatNameNeverTheLooseFile)

@@ -37,7 +37,7 @@ TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
         HostTest::EditorWindow window (*editor);
         ASSERT_TRUE (window.waitForEmbeddedWindow());
         juce::Desktop::setMousePosition ({ 900, 900 });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        HostTest::pump (200);
 
         const auto shot = HostTest::captureScreen (window.getScreenBounds());
         ASSERT_TRUE (shot.isValid());
@@ -74,11 +74,11 @@ TEST (HostedEditor, OpensAndClosesTenTimesWhileAudioRuns)
             {
                 HostTest::EditorWindow window (*editor);
                 EXPECT_TRUE (window.waitForEmbeddedWindow());
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                HostTest::pump (50);
             }
             instance->editorBeingDeleted (editor.get());
             editor.reset();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            HostTest::pump (20);
         }
         EXPECT_GT (audio.blocks.load(), 10);
     }
@@ -113,9 +113,9 @@ TEST (HostedEditor, OpeningTheWindowChangesNoParameter)
     {
         HostTest::EditorWindow window (*editor);
         ASSERT_TRUE (window.waitForEmbeddedWindow());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        HostTest::pump (300);
         instance->processBlock (buffer, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        HostTest::pump (100);
 
         for (int i = 0; i < 14; ++i)
             EXPECT_NEAR (params[i]->getValue(), set[(size_t) i], 1e-6f) << params[i]->getName (64);

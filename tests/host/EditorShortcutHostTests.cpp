@@ -16,7 +16,7 @@
 
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using HostTest::pump;
 
 /** Sends input events straight to the plug-in's own X window, as the X server would deliver them. */
 class PluginWindowInput

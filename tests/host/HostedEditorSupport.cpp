@@ -9,6 +9,8 @@ namespace HostTest
 {
 bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
 void writeEditorPng (const juce::Image& image, const juce::String& name)
 {
     auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("editor");
@@ -87,11 +89,11 @@ bool EditorWindow::waitForEmbeddedWindow (int timeoutMs)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pump (20);
         if (countDescendantXWindows (*this) > 0)
         {
             // Give the plug-in a few turns to paint into its window.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            pump (300);
             return true;
         }
     }

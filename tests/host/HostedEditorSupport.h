@@ -31,6 +31,9 @@ int countDescendantXWindows (juce::Component& topLevel);
 
 bool haveDisplay();
 
+/** Runs the message loop for ms milliseconds. */
+void pump (int ms);
+
 /** Writes a picture to test-output/editor. */
 void writeEditorPng (const juce::Image& image, const juce::String& name);
 

@@ -22,7 +22,7 @@ juce::Point<int> menuRowCentre (int row)
     return { menuLeft + menuWidth / 2, menuTop + menuMargin + row * menuRowHeight + menuRowHeight / 2 };
 }
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using HostTest::pump;
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
 {

@@ -14,7 +14,7 @@ void moveMouse (juce::Point<int> screenPosition);
 void clickAt (juce::Point<int> screenPosition, unsigned int xButton);
 constexpr unsigned int leftButton = 1, rightButton = 3;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using HostTest::pump;
 
 using HostTest::pluginElement;
 using HostTest::withPluginElement;

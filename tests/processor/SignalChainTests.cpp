@@ -132,10 +132,32 @@ TEST_F (SignalChain, PrepareSettlesEverythingOnTheCurrentParameters)
 
 namespace
 {
+/** Runs some blocks of the input through the processor and the reference alike, from position on
+    (which moves past them); the outputs must agree within tolerance, sample for sample. */
+void runSideBySide (QuarvelAudioProcessor& processor, ReferenceChain& reference, const ReferenceChain::Params& p,
+                    const juce::AudioBuffer<float>& input, int& position, int block, int blocks, float tolerance)
+{
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b, position += block)
+    {
+        juce::AudioBuffer<float> ours (2, block), theirs (2, block);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ours.copyFrom (ch, 0, input, ch, position, block);
+            theirs.copyFrom (ch, 0, input, ch, position, block);
+        }
+        processor.processBlock (ours, midi);
+        reference.process (theirs, p);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                ASSERT_NEAR (ours.getSample (ch, i), theirs.getSample (ch, i), tolerance)
+                    << "block at " << position << " channel " << ch << " frame " << i;
+    }
+}
+
 /** Runs the processor and the reference side by side through a script of setting changes. */
 void compareWithReference (QuarvelAudioProcessor& processor, ReferenceChain& reference, float tolerance)
 {
-    juce::MidiBuffer midi;
     ReferenceChain::Params p;
     constexpr double rate = 48000.0;
     constexpr int block = 256;
@@ -188,21 +210,7 @@ void compareWithReference (QuarvelAudioProcessor& processor, ReferenceChain& ref
         p.delayMs = raw (rawMsDelay);
         p.mixPercent = raw (rawGlobalMix);
 
-        for (int b = 0; b < step.blocks; ++b, position += block)
-        {
-            juce::AudioBuffer<float> ours (2, block), theirs (2, block);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                ours.copyFrom (ch, 0, input, ch, position, block);
-                theirs.copyFrom (ch, 0, input, ch, position, block);
-            }
-            processor.processBlock (ours, midi);
-            reference.process (theirs, p);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < block; ++i)
-                    ASSERT_NEAR (ours.getSample (ch, i), theirs.getSample (ch, i), tolerance)
-                        << "block at " << position << " channel " << ch << " frame " << i;
-        }
+        ASSERT_NO_FATAL_FAILURE (runSideBySide (processor, reference, p, input, position, block, step.blocks, tolerance));
     }
     EXPECT_EQ (processor.limiterMode, reference.limiterMode);
     EXPECT_EQ (processor.dualMonoActive, reference.dualMono);
@@ -568,22 +576,7 @@ TEST_F (SignalChain, PlacementChangeCrossFadesTheAudioAndTheUnusedPairKeepsItsSt
 
     auto input = ChainTest::signal (2, block * 16, 0.5f);
     int position = 0;
-    const auto run = [&] (int blocks) {
-        for (int b = 0; b < blocks; ++b, position += block)
-        {
-            juce::AudioBuffer<float> ours (2, block), theirs (2, block);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                ours.copyFrom (ch, 0, input, ch, position, block);
-                theirs.copyFrom (ch, 0, input, ch, position, block);
-            }
-            processor.processBlock (ours, midi);
-            reference.process (theirs, p);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < block; ++i)
-                    ASSERT_EQ (ours.getSample (ch, i), theirs.getSample (ch, i)) << "frame " << position + i << " channel " << ch;
-        }
-    };
+    const auto run = [&] (int blocks) { runSideBySide (processor, reference, p, input, position, block, blocks, 0.0f); };
 
     run (3); // filters before the pedal only
     const auto postAtRest = response (processor.postHpf);
