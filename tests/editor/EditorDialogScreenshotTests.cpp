@@ -1,7 +1,9 @@
 // The in-window dialogs and the preset menu as the user sees them over the editor, written to
-// test-output/dialogs. Needs a display: dialogs and the call-out box take the keyboard focus.
+// test-output/dialogs and checked against the window without them. Needs a display: dialogs and
+// the call-out box take the keyboard focus.
 #include "EditorTestSupport.h"
 #include "PresetStore.h"
+#include "ui/DialogPictures.h"
 
 #include <cstdlib>
 
@@ -25,6 +27,8 @@ struct EditorDialogShots : edtest::EditorFixture
         e.setTopLeftPosition (60, 60);
         e.addToDesktop (0);
         e.setVisible (true);
+        // Keep the pointer off the window: a dialog over a hovered button would fade its hover.
+        juce::Desktop::getInstance().setMousePosition (e.getScreenBounds().getBottomRight() + juce::Point<int> (100, 100));
         edtest::pump (50);
     }
 
@@ -35,10 +39,23 @@ struct EditorDialogShots : edtest::EditorFixture
         edtest::EditorFixture::TearDown();
     }
 
+    /** The window once flashes and fades have ended: unchanged over three renders 100 ms apart. */
+    juce::Image settledPicture()
+    {
+        auto image = render();
+        for (int i = 0, same = 0; i < 50 && same < 3; ++i)
+        {
+            edtest::pump (100);
+            auto next = render();
+            same = dialogpicture::matches (next, image, image.getBounds(), {}, 0) ? same + 1 : 0;
+            image = next;
+        }
+        return image;
+    }
+
     juce::Image shoot (const juce::String& name)
     {
-        edtest::pump (250); // fades settle
-        auto image = render();
+        auto image = settledPicture();
         edtest::writePng (image, dialogsDir().getChildFile (name));
         return image;
     }
@@ -51,25 +68,38 @@ TEST_F (EditorDialogShots, DeleteQuestionOverTheEditor)
     juce::String error;
     ASSERT_TRUE (store.savePresetFile (store.userPresetFile ("Night Drive"), error)) << error;
     editor->loadPresetIntoActiveSlot ("User/Night Drive");
+    const auto alone = settledPicture();
     editor->confirmDeletePreset();
     ASSERT_EQ (editor->dialogCount, 1);
 
-    const auto image = shoot ("confirm.png");
-    // The dialog dims the window: the pedal's bright footswitch reads dark under it.
-    EXPECT_LT (image.getPixelAt (256, 384).getBrightness(), editor->backgroundImage.getPixelAt (512, 768).getBrightness() + 0.01f);
+    dialogpicture::expectDialogPicture (shoot ("confirm.png"), alone,
+                                        dialogpicture::confirmLayout (editor->getLocalBounds(), true));
 }
 
 TEST_F (EditorDialogShots, PresetNameOverTheEditor)
 {
+    const auto alone = settledPicture();
     editor->showSavePresetDialog();
     ASSERT_EQ (editor->dialogCount, 1);
-    shoot ("preset-name.png");
+    dialogpicture::expectDialogPicture (shoot ("preset-name.png"), alone,
+                                        dialogpicture::presetNameLayout (editor->getLocalBounds()));
 }
 
 TEST_F (EditorDialogShots, PresetMenuOverTheEditor)
 {
+    const auto alone = settledPicture();
     editor->showPresetMenu();
-    ASSERT_NE (editor->presetMenuBox.getComponent(), nullptr);
-    shoot ("callout-list.png");
+    auto* box = editor->presetMenuBox.getComponent();
+    ASSERT_NE (box, nullptr);
+    const auto image = shoot ("callout-list.png");
+
+    auto* content = dynamic_cast<HavrelDialog::PresetCalloutContent*> (box->getChildComponent (0));
+    ASSERT_NE (content, nullptr);
+    // Below the preset bar, from 80 pixels left of the "<" button; the buttons stay lit meanwhile.
+    const juce::Rectangle<int> panel (56, 55, 406, HavrelDialog::PresetCalloutContent::heightForRows (content->getNumRows()));
+    EXPECT_EQ (content->getBoundsInParent() + box->getPosition(), panel);
+    dialogpicture::expectCalloutPicture (image, alone, panel, *content, false,
+                                         { editor->prevPresetButton.getBounds(), editor->presetNameButton.getBounds(),
+                                           editor->nextPresetButton.getBounds() });
     editor->closePresetMenu();
 }

@@ -1,5 +1,7 @@
 // Renders each dialog over a plain stand-in window into the build folder's test-output/dialogs
-// (the editor tests render them over the real window), so anyone can look at them.
+// (the editor tests render them over the real window), so anyone can look at them, and checks
+// them against the window without the dialog.
+#include "DialogPictures.h"
 #include "DialogTestSupport.h"
 #include "HavrelDialogs.h"
 #include "PresetCalloutContent.h"
@@ -12,35 +14,52 @@ using namespace HavrelDialog;
 
 namespace
 {
-void save (juce::Component& window, const juce::String& name)
+juce::Image snapshot (juce::Component& window)
 {
-    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    return window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+}
+
+juce::Image save (juce::Component& window, const juce::String& name)
+{
+    const auto image = snapshot (window);
     const auto file = dialogtest::outputDir().getChildFile (name);
     file.deleteFile();
     juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     out.flush();
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (file).isValid()) << name;
+    return image;
 }
 } // namespace
 
 TEST (DialogRender, ConfirmAndPresetName)
 {
+    const juce::Rectangle<int> windowBounds (512, 528);
+    struct Case
     {
-        dialogtest::TestDialogOwner window;
-        showConfirm (&window, "Delete Preset", "Delete \"Night Drive\"? This cannot be undone.", "DELETE", "CANCEL", nullptr);
-        save (window, "standin-confirm.png");
-    }
+        const char* file;
+        std::function<void (juce::Component*)> show;
+        dialogpicture::DialogLayout layout;
+    };
+    for (const auto& c : {
+             Case { "standin-confirm.png",
+                    [] (auto* w) { showConfirm (w, "Delete Preset", "Delete \"Night Drive\"? This cannot be undone.", "DELETE", "CANCEL", nullptr); },
+                    dialogpicture::confirmLayout (windowBounds, true) },
+             Case { "standin-notice.png",
+                    [] (auto* w) { showConfirm (w, "Save Failed", "The preset could not be written.", "OK", "", nullptr); },
+                    dialogpicture::confirmLayout (windowBounds, false) },
+             Case { "standin-preset-name.png",
+                    [] (auto* w) { showPresetName (w, "Save Preset", "Enter a name for the new preset.", "Night Drive", nullptr); },
+                    dialogpicture::presetNameLayout (windowBounds) } })
     {
+        SCOPED_TRACE (c.file);
         dialogtest::TestDialogOwner window;
-        showConfirm (&window, "Save Failed", "The preset could not be written.", "OK", "", nullptr);
-        save (window, "standin-notice.png");
-    }
-    {
-        dialogtest::TestDialogOwner window;
-        showPresetName (&window, "Save Preset", "Enter a name for the new preset.", "Night Drive", nullptr);
-        save (window, "standin-preset-name.png");
+        ASSERT_EQ (window.getLocalBounds(), windowBounds);
+        const auto alone = snapshot (window);
+        c.show (&window);
+        ASSERT_EQ (window.dialogCount, 1);
+        dialogpicture::expectDialogPicture (save (window, c.file), alone, c.layout);
     }
 }
 
@@ -60,6 +79,7 @@ TEST (DialogRender, CalloutList)
     dialogtest::TestDialogOwner window;
     auto lnf = getSharedCalloutLookAndFeel();
     window.setLookAndFeel (lnf.get());
+    const auto alone = snapshot (window);
     PresetCalloutContent content (rows, nullptr, nullptr, nullptr, false, nullptr);
     content.setSize (406, content.getHeight());
     {
@@ -70,7 +90,9 @@ TEST (DialogRender, CalloutList)
         content.setAnchorPosition ({ 53, 44 });
         auto& list = content.getList();
         list.mouseMove (uitest::mouseEvent (list, { 60.0f, 3 * 28 + 10.0f })); // hover "Whisper"
-        save (window, "standin-callout-list.png");
+        ASSERT_EQ (list.getHoveredRow(), 3);
+        const auto image = save (window, "standin-callout-list.png");
+        dialogpicture::expectCalloutPicture (image, alone, { 53, 44, 406, 28 * 12 + 8 }, content, false);
     }
     window.setLookAndFeel (nullptr);
 }
