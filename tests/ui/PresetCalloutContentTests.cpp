@@ -1,10 +1,14 @@
-// The preset list pop-up: grouping, sizes, the current mark, clicks and hover.
+// The preset list pop-up: grouping, sizes, the current mark, clicks and hover (also under a real
+// pointer, which needs an X display).
 #include "DialogTestSupport.h"
 #include "PresetCalloutContent.h"
 #include "TransparentCalloutLookAndFeel.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <cstdlib>
 
 using HavrelDialog::PresetCalloutContent;
 using Item = HavrelDialog::PresetListItem;
@@ -295,4 +299,74 @@ TEST_F (CalloutBoxFixture, ADisabledDeleteOnlyClosesTheBox)
     dialogtest::pump (20);
     EXPECT_EQ (calls.deletes, 0);
     EXPECT_FALSE (box->isVisible());
+}
+
+namespace
+{
+/** The list in a box inside a borderless window on the screen, under a pointer moved by the X
+    server: the rows cover the list, so only what the rows pass on reaches it. */
+struct PresetCalloutOnScreen : CalloutBoxFixture
+{
+    Display* display = nullptr;
+
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+
+        open();
+        window.setTopLeftPosition (100, 100);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        ASSERT_TRUE (content->getList().isShowing());
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        if (window.isOnDesktop())
+            window.removeFromDesktop();
+        CalloutBoxFixture::TearDown();
+    }
+
+    /** Moves the pointer to a point of the list and waits for the hovered row to become `row`.
+        The window may still be mapping: the move is repeated, a pixel to and fro, until then. */
+    int hoverAt (juce::Point<int> inList, int row)
+    {
+        auto& list = content->getList();
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+        {
+            const auto screen = list.localPointToGlobal (inList) + juce::Point<int> (i % 2, 0);
+            XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, screen.x, screen.y);
+            XFlush (display);
+            for (int j = 0; j < 10 && list.getHoveredRow() != row; ++j)
+                dialogtest::pump (10);
+            if (list.getHoveredRow() == row)
+                break;
+        }
+        dialogtest::pump (30); // and it stays
+        return list.getHoveredRow();
+    }
+
+    static juce::Point<int> rowMiddle (int row) { return { 150, row * PresetCalloutContent::rowHeight + 14 }; }
+};
+} // namespace
+
+TEST_F (PresetCalloutOnScreen, RealPointerLightsTheRowUnderItAndNoneOutside)
+{
+    ASSERT_EQ (content->getNumRows(), 10);
+    ASSERT_EQ (viewY (*content), 0);
+
+    ASSERT_EQ (hoverAt (rowMiddle (3), 3), 3);
+    EXPECT_EQ (hoverAt (rowMiddle (3) + juce::Point<int> (200, 12), 3), 3) << "anywhere across the row";
+    EXPECT_EQ (hoverAt (rowMiddle (4) + juce::Point<int> (0, -13), 4), 4) << "the next row's first pixels";
+    EXPECT_EQ (hoverAt (rowMiddle (9), 9), 9) << "Delete, the last row";
+    EXPECT_EQ (hoverAt (rowMiddle (0), 0), 0);
+    EXPECT_EQ (hoverAt ({ 150, content->getHeight() + 30 }, -1), -1) << "below the box, in the window";
+    EXPECT_EQ (hoverAt (rowMiddle (6), 6), 6);
+    EXPECT_EQ (hoverAt ({ -150, 100 }, -1), -1) << "out of the window";
 }
