@@ -108,10 +108,12 @@ void QuarvelAudioProcessorEditor::updatePresetNameDisplay()
         name = key;
     if (name.isEmpty())
         name = "Default";
+    const juce::String editedMark (" *");
     if (mirror.dirty)
-        name << " *";
+        name << editedMark;
 
     presetNameButton.getProperties().remove ("presetTag");
     presetNameButton.getProperties().remove ("presetName");
+    presetNameButton.keptSuffix = editedMark; // a long name is shortened, the mark stays visible
     presetNameButton.setButtonText (" " + name + " ");
 }

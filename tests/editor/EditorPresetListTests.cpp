@@ -1,6 +1,7 @@
 // The editor's cached preset list, preset keys, fallbacks and the preset-name display.
 #include "EditorTestSupport.h"
 #include "PresetStore.h"
+#include "ui/UiTestSupport.h"
 
 using edtest::EditorFixture;
 
@@ -207,16 +208,23 @@ TEST_F (PresetListFixture, SlotKeyComesFromTheProcessorThenFromTheStateTree)
 TEST_F (PresetListFixture, NameDisplayShowsTheNamePartPaddedWithTheEditedMark)
 {
     auto& e = *editor;
-    struct Case { int slot; const char* key; bool dirty; const char* shown; };
+    const juce::String longName ("Late Night Vocal Bus Wide");
+    const juce::String sixtyFour ("Late Night Vocal Bus Wide With Air On Top And Glue For The Choir");
+
+    // drawnEnd: how the drawn glyphs end when the name is cut; null when it is drawn whole.
+    struct Case { int slot; juce::String key; bool dirty; juce::String shown; const char* drawnEnd; };
     const Case cases[] = {
-        { 0, "", false, " Default " },
-        { 0, "   ", false, " Default " },
-        { 0, "User/Kick", true, " Kick * " },
-        { 0, "  User/Drums/Kick  ", false, " Kick " },
-        { 0, "Loose", false, " Loose " },
-        { 0, "Drums/Kit/", false, " Drums/Kit/ " },
-        { 0, "/Kick", true, " /Kick * " },
-        { 1, "Factory/Punch", false, " Punch " },
+        { 0, "", false, " Default ", nullptr },
+        { 0, "   ", false, " Default ", nullptr },
+        { 0, "User/Kick", true, " Kick * ", nullptr },
+        { 0, "  User/Drums/Kick  ", false, " Kick ", nullptr },
+        { 0, "Loose", false, " Loose ", nullptr },
+        { 0, "Drums/Kit/", false, " Drums/Kit/ ", nullptr },
+        { 0, "/Kick", true, " /Kick * ", nullptr },
+        { 1, "Factory/Punch", false, " Punch ", nullptr },
+        { 0, "User/" + longName, false, " " + longName + " ", "..." },
+        { 0, "User/" + longName, true, " " + longName + " * ", "...*" },
+        { 1, "User/" + sixtyFour, true, " " + sixtyFour + " * ", "...*" },
     };
     for (const auto& c : cases)
     {
@@ -232,5 +240,15 @@ TEST_F (PresetListFixture, NameDisplayShowsTheNamePartPaddedWithTheEditedMark)
         EXPECT_EQ (e.presetNameButton.getButtonText(), c.shown);
         EXPECT_FALSE (e.presetNameButton.getProperties().contains ("presetTag"));
         EXPECT_FALSE (e.presetNameButton.getProperties().contains ("presetName"));
+
+        // What the button draws: the name shortened, never the edited mark.
+        const auto drawn = uitest::renderDrawnText (e.presetNameButton, e.presetNameButton.font, c.shown);
+        if (c.drawnEnd == nullptr)
+            EXPECT_EQ (drawn.text, c.shown.removeCharacters (" "));
+        else
+            EXPECT_TRUE (drawn.text.startsWith ("LateNightVocal") && drawn.text.endsWith (c.drawnEnd)) << drawn.text;
     }
+
+    edtest::writePng (e.createComponentSnapshot (e.getLocalBounds()),
+                      edtest::outputDir().getChildFile ("editor-long-edited-preset-name.png"));
 }

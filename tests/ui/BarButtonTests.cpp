@@ -1,4 +1,5 @@
 #include "BarButton.h"
+#include "EmbeddedFonts.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,92 @@ TEST_F (BarButtonFixture, NeverConsumesKeys)
     for (auto key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey),
                       juce::KeyPress ('a'), juce::KeyPress (juce::KeyPress::escapeKey) })
         EXPECT_FALSE (button.keyPressed (key));
+}
+
+TEST (BarButtonText, ALongTextIsShortenedBeforeTheKeptSuffix)
+{
+    // Shaped like the preset-name button: its font, size, padding and edited mark.
+    const auto font = EmbeddedFonts::montserratMedium (17.0f);
+    const juce::String mark (" *");
+    const auto padded = [&] (const juce::String& name, bool edited) { return " " + name + (edited ? mark : "") + " "; };
+
+    auto makeButton = [&] (const juce::String& text, const juce::String& kept)
+    {
+        auto b = std::make_unique<BarButton> (text, font);
+        b->setBounds (0, 0, 176, 34);
+        b->forceLightText = true;
+        b->keptSuffix = kept;
+        return b;
+    };
+
+    const auto areaWidth = (float) makeButton ({}, mark)->getTextArea().getWidth();
+    const auto fits = [&] (const juce::String& text) { return font.getStringWidthFloat (text) <= areaWidth + 1.0f; };
+
+    const juce::String sixtyFour ("Late Night Vocal Bus Wide With Air On Top And Glue For The Choir");
+    ASSERT_EQ (sixtyFour.length(), 64);
+
+    // The longest start of it that fits with the mark, and one character more.
+    int fitting = 0;
+    while (fits (padded (sixtyFour.substring (0, fitting + 1), true)))
+        ++fitting;
+    const auto exactFit = sixtyFour.substring (0, fitting).trimEnd();
+    const auto justOver = sixtyFour.substring (0, fitting + 1);
+    ASSERT_FALSE (fits (padded (justOver, true)));
+
+    struct Case { juce::String name; bool edited; };
+    const Case cases[] = { { "Kick", false }, { "Kick", true }, { exactFit, false }, { exactFit, true },
+                           { justOver, false }, { justOver, true }, { "Late Night Vocal Bus Wide", false },
+                           { "Late Night Vocal Bus Wide", true }, { sixtyFour, false }, { sixtyFour, true } };
+
+    const auto starAdvance = font.getStringWidthFloat ("*");
+    juce::Image sheet (juce::Image::ARGB, 2 * 176 + 8, (int) std::size (cases) * 38, true);
+    juce::Graphics sheetGraphics (sheet);
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto text = padded (c.name, c.edited);
+        SCOPED_TRACE (testing::Message() << "'" << text << "'");
+
+        auto button = makeButton (text, mark);
+        auto plain = makeButton (text, {});
+        const auto drawn = uitest::renderDrawnText (*button, font, text, juce::Colours::black);
+        const auto before = uitest::renderDrawnText (*plain, font, text, juce::Colours::black);
+        sheetGraphics.drawImageAt (before.image, 0, row * 38);
+        sheetGraphics.drawImageAt (drawn.image, 176 + 8, row * 38);
+        ++row;
+
+        const auto area = button->getTextArea().toFloat();
+        ASSERT_FALSE (drawn.x.empty());
+        EXPECT_GE (drawn.x.front(), area.getX());
+        EXPECT_LE (drawn.x.back() + (drawn.text.endsWith ("*") ? starAdvance : 0.0f), area.getRight() + 1.0f);
+
+        if (fits (text) || ! c.edited)
+        {
+            // Drawn exactly as without a kept suffix: whole when it fits, else with JUCE's ellipsis.
+            EXPECT_EQ (drawn.text, before.text);
+            EXPECT_EQ (drawn.x, before.x);
+            if (fits (text))
+                EXPECT_EQ (drawn.text, text.removeCharacters (" "));
+            else
+                EXPECT_TRUE (drawn.text.endsWith ("...")) << drawn.text;
+            continue;
+        }
+
+        // Too long and edited: the name takes the ellipsis, the mark stays whole and visible.
+        EXPECT_TRUE (drawn.text.endsWith ("...*")) << drawn.text;
+        EXPECT_TRUE (drawn.text.startsWith ("LateNight")) << drawn.text;
+
+        const auto starLeft = juce::roundToInt (drawn.x.back());
+        float brightest = 0.0f;
+        for (int x = starLeft; x < starLeft + juce::roundToInt (starAdvance); ++x)
+            for (int y = 0; y < drawn.image.getHeight(); ++y)
+                brightest = juce::jmax (brightest, drawn.image.getPixelAt (x, y).getBrightness());
+        EXPECT_GT (brightest, 0.7f) << "the mark's pixels are lit";
+    }
+
+    auto file = uitest::outputDir().getChildFile ("bar-button-kept-suffix.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
 }

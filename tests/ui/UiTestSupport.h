@@ -3,6 +3,9 @@
 // Synthetic input and off-screen rendering for control tests: no window or X server needed.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+#include <vector>
+
 namespace uitest
 {
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
@@ -40,6 +43,61 @@ inline juce::Image render (juce::Component& c, juce::Colour background = juce::C
     g.fillAll (background);
     c.paintEntireComponent (g, true);
     return image;
+}
+
+/** A renderer that notes every glyph handed to it (the glyph number and its origin's x, in the
+    painted component's own coordinates) and draws it as usual. */
+struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        glyphs.push_back ({ glyphNumber, t.getTranslationX() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+    }
+
+    struct Glyph { int number; float x; };
+    std::vector<Glyph> glyphs;
+};
+
+/** The text a component draws, read back from the glyphs it hands to the renderer. */
+struct DrawnText
+{
+    juce::String text;     // whitespace is never drawn, so it has none
+    std::vector<float> x;  // each character's origin
+    juce::Image image;
+};
+
+/** Renders c and decodes its glyphs as characters of alphabet (and '.') in font; '?' for any other. */
+inline DrawnText renderDrawnText (juce::Component& c, const juce::Font& font, const juce::String& alphabet,
+                                  juce::Colour background = juce::Colours::black)
+{
+    std::map<int, juce::juce_wchar> characters;
+    for (auto ch : alphabet + ".")
+    {
+        juce::Array<int> numbers;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (juce::String::charToString (ch), numbers, offsets);
+        if (numbers.size() == 1)
+            characters.emplace (numbers.getFirst(), ch);
+    }
+
+    DrawnText drawn;
+    drawn.image = juce::Image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    GlyphRecorder recorder (drawn.image);
+    {
+        juce::Graphics g (recorder);
+        g.fillAll (background);
+        c.paintEntireComponent (g, true);
+    }
+    for (const auto& glyph : recorder.glyphs)
+    {
+        const auto found = characters.find (glyph.number);
+        drawn.text += juce::String::charToString (found != characters.end() ? found->second : (juce::juce_wchar) '?');
+        drawn.x.push_back (glyph.x);
+    }
+    return drawn;
 }
 
 inline bool coloursClose (juce::Colour a, juce::Colour b, int tolerance = 2)

@@ -2,6 +2,8 @@
 #include "HavrelPalette.h"
 #include "RoundedCornerPath.h"
 
+#include <algorithm>
+
 namespace
 {
 // Parsed once: the paint routine runs on every hover step.
@@ -223,6 +225,42 @@ juce::Rectangle<int> BarButton::getTextArea() const
     return { textInset, 0, width, getHeight() };
 }
 
+void BarButton::drawButtonText (juce::Graphics& g) const
+{
+    const auto text = getButtonText();
+    const auto area = getTextArea().toFloat();
+    const auto body = text.trimEnd();
+    g.setFont (font);
+
+    // The same test juce::Graphics::drawText uses to decide whether to cut.
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (text, glyphNumbers, offsets);
+    const bool fits = std::none_of (offsets.begin(), offsets.end(),
+                                    [&] (float x) { return x > area.getWidth() + 1.0f; });
+
+    if (! fits && keptSuffix.isNotEmpty() && body.endsWith (keptSuffix))
+    {
+        const auto tail = text.substring (body.length() - keptSuffix.length());
+        const auto tailWidth = font.getStringWidthFloat (tail);
+
+        if (tailWidth <= area.getWidth())
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (font, text.dropLastCharacters (tail.length()), 0.0f, 0.0f,
+                                           area.getWidth() - tailWidth, true);
+            const auto headRight = glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getRight() : 0.0f;
+            glyphs.addLineOfText (font, tail, headRight, 0.0f);
+            glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                                  area.getHeight(), justification);
+            glyphs.draw (g);
+            return;
+        }
+    }
+
+    g.drawText (text, area, justification, true);
+}
+
 void BarButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto w = static_cast<float> (getWidth());
@@ -233,9 +271,8 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (colours.fill);
     g.fillPath (makeRoundedCornerPath ({ 0.0f, 0.0f, w, h }, cornerRadius, corners));
 
-    g.setFont (font);
     g.setColour (colours.text);
-    g.drawText (getButtonText(), getTextArea(), justification, true);
+    drawButtonText (g);
 
     const juce::PathStrokeType stroke (outlineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 

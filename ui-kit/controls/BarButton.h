@@ -40,6 +40,9 @@ public:
     bool hoverAnimating = false;
     juce::Justification justification { juce::Justification::centred };
     int textInset = 0;
+    /** Text at the end of the button text (before trailing spaces) that shortening never cuts:
+        when the text is too long, the part before it takes the ellipsis instead. */
+    juce::String keptSuffix;
 
     static constexpr int hoverFadeMs = 150;
     static constexpr int hoverTimerIntervalMs = 33;
@@ -88,6 +91,7 @@ protected:
 private:
     void timerCallback() override;
     bool isMenuHoverLocked() const;
+    void drawButtonText (juce::Graphics&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };
