@@ -226,7 +226,11 @@ TEST (Realtime, HostAutomationOnTheAudioThreadNeverAllocates)
     QuarvelAudioProcessor processor;
     prepare (processor, 48000.0, 512);
     processor.captureSlotBaseline (0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // settle construction-time refreshes
+
+    // Deliver the refreshes asked for so far now, so that none is pending from here on.
+    processor.handleUpdateNowIfNeeded();
+    processor.dispatchPendingMessages();
+    ASSERT_FALSE (processor.isUpdatePending());
 
     struct ChangeCount : juce::ChangeListener
     {
@@ -261,8 +265,24 @@ TEST (Realtime, HostAutomationOnTheAudioThreadNeverAllocates)
     EXPECT_TRUE (editedWhileAway);
     EXPECT_FALSE (processor.dirty[0].load()); // the last block put both back at the baseline
 
-    // The refreshes asked for on the audio thread arrive once, through the processor's timer.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // Nothing was posted from the audio thread (posting allocates only when the queue grows, so
+    // the count above may miss it): the refreshes wait for the processor's timer.
+    EXPECT_FALSE (processor.isUpdatePending());
+    EXPECT_FALSE (processor.uiRefreshPending.load());
+    EXPECT_TRUE (processor.uiRefreshDeferred.load());
+
+    auto* messages = juce::MessageManager::getInstance();
+    const auto timerIntervalMs = processor.getTimerInterval();
+    processor.stopTimer();
+    messages->runDispatchLoopUntil (100);
+    EXPECT_EQ (changes.count, 0) << "no change message without the timer";
+
+    // With the timer running again, they arrive once.
+    processor.startTimer (timerIntervalMs);
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+         changes.count == 0 && juce::Time::getMillisecondCounter() < deadline;)
+        messages->runDispatchLoopUntil (10);
+    messages->runDispatchLoopUntil (100);
     EXPECT_EQ (changes.count, 1);
     processor.removeChangeListener (&changes);
 }
