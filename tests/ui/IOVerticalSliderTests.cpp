@@ -23,9 +23,9 @@ struct FaderFixture : ::testing::Test
         fader.mouseDown (uitest::mouseEvent (fader, downAt, mods, downAt));
     }
 
-    void dragTo (float y, juce::ModifierKeys mods = uitest::leftButton)
+    void dragTo (float y, juce::ModifierKeys mods = uitest::leftButton, float x = 30.0f)
     {
-        fader.mouseDrag (uitest::mouseEvent (fader, { 30.0f, y }, mods, downAt, 1, true));
+        fader.mouseDrag (uitest::mouseEvent (fader, { x, y }, mods, downAt, 1, true));
     }
 
     void release() { fader.mouseUp (uitest::mouseEvent (fader, downAt, {}, downAt)); }
@@ -109,6 +109,14 @@ TEST_F (FaderFixture, ShiftClickStartsAFineRelativeDragAndShiftChangesTheRateWit
     EXPECT_NEAR (fader.getValue(), 0.35 + 100.0 / 500.0, 1e-6);
     dragTo (50.0f - 200.0f, uitest::shiftLeft); // Shift again: fine from where it was pressed
     EXPECT_NEAR (fader.getValue(), 0.55 - 100.0 / 4000.0, 1e-6);
+
+    // Sideways travel never counts, before or after the rate changes.
+    dragTo (50.0f - 200.0f, uitest::shiftLeft, 330.0f);
+    EXPECT_NEAR (fader.getValue(), 0.525, 1e-6);
+    dragTo (50.0f - 300.0f, uitest::leftButton, -170.0f); // diagonal, Shift let go
+    EXPECT_NEAR (fader.getValue(), 0.525 + 100.0 / 500.0, 1e-6);
+    dragTo (50.0f - 200.0f, uitest::shiftLeft, 30.0f);
+    EXPECT_NEAR (fader.getValue(), 0.725 - 100.0 / 4000.0, 1e-6);
     release();
     EXPECT_EQ (starts, 1);
     EXPECT_EQ (ends, 1);

@@ -69,35 +69,52 @@ TEST_F (KnobFixture, FiveHundredPixelsSpanTheRangeFourThousandWithShift)
 
 TEST_F (KnobFixture, ShiftChangesTheRateFromWhereItChangesInOneGesture)
 {
-    int starts = 0, ends = 0;
-    knob.onDragStart = [&] { ++starts; };
-    knob.onDragEnd = [&] { ++ends; };
+    // Pointer travel from the press (right, up), Shift state, and the proportion of the range
+    // expected: a knob counts right plus up, and the value never jumps.
+    struct Step { float dx, dy; bool shift; double proportion; };
+    const Step steps[] = { { 0.0f, 100.0f, false, 0.2 },
+                           { 0.0f, 100.0f, true, 0.2 },                      // Shift pressed: no jump
+                           { 0.0f, 500.0f, true, 0.2 + 400.0 / 4000.0 },     // fine from there
+                           { 0.0f, 500.0f, false, 0.3 },                     // Shift let go: no jump
+                           { 0.0f, 600.0f, false, 0.3 + 100.0 / 500.0 },     // coarse from there
+                           { 0.0f, 350.0f, true, 0.5 - 250.0 / 4000.0 },     // changed and moved in one event
+                           { 200.0f, 350.0f, true, 0.4375 + 200.0 / 4000.0 }, // sideways, fine
+                           { 200.0f, 350.0f, false, 0.4875 },                // let go while sideways: no jump
+                           { 150.0f, 300.0f, false, 0.4875 - 100.0 / 500.0 }, // diagonal, coarse
+                           { 350.0f, 100.0f, true, 0.2875 },                 // right and down alike: no change
+                           { 550.0f, 100.0f, true, 0.2875 + 200.0 / 4000.0 },
+                           { 500.0f, 50.0f, false, 0.3375 - 100.0 / 500.0 } }; // changed and moved both ways
 
-    // Pointer travel up from the press, Shift state, value expected: the value never jumps.
-    struct Step { float dy; bool shift; double value; };
-    const Step steps[] = { { 100.0f, false, 0.2 },
-                           { 100.0f, true, 0.2 },                   // Shift pressed: no jump
-                           { 500.0f, true, 0.2 + 400.0 / 4000.0 },  // fine from there
-                           { 500.0f, false, 0.3 },                  // Shift let go: no jump
-                           { 600.0f, false, 0.3 + 100.0 / 500.0 },  // coarse from there
-                           { 350.0f, true, 0.5 - 250.0 / 4000.0 } }; // changed and moved in one event
-
-    knob.mouseDown (uitest::mouseEvent (knob, start, uitest::leftButton, start));
-    for (const auto& step : steps)
+    // The same gesture on a linear and on a skewed range: the rate is a share of the range, not of its values.
+    struct Range { const char* name; double minimum, maximum, midPoint; };
+    for (auto range : { Range { "linear", 0.0, 1.0, 0.5 }, Range { "skewed", 20.0, 20000.0, 1000.0 } })
     {
-        SCOPED_TRACE (testing::Message() << step.dy << (step.shift ? " with shift" : ""));
-        const juce::Point<float> p { start.x, start.y - step.dy };
-        knob.mouseDrag (uitest::mouseEvent (knob, p, step.shift ? uitest::shiftLeft : uitest::leftButton, start, 1, true));
-        EXPECT_NEAR (knob.getValue(), step.value, 1e-6);
-    }
-    knob.mouseUp (uitest::mouseEvent (knob, start, {}, start));
-    EXPECT_EQ (starts, 1);
-    EXPECT_EQ (ends, 1);
+        SCOPED_TRACE (range.name);
+        knob.setRange (range.minimum, range.maximum);
+        knob.setSkewFactorFromMidPoint (range.midPoint);
+        knob.setValue (range.minimum);
 
-    // A new drag is measured from its own press again.
-    knob.setValue (0.0);
-    drag ({ { 250.0f, uitest::leftButton } });
-    EXPECT_NEAR (knob.getValue(), 0.5, 1e-9);
+        int starts = 0, ends = 0;
+        knob.onDragStart = [&] { ++starts; };
+        knob.onDragEnd = [&] { ++ends; };
+
+        knob.mouseDown (uitest::mouseEvent (knob, start, uitest::leftButton, start));
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (testing::Message() << step.dx << ", " << step.dy << (step.shift ? " with shift" : ""));
+            const juce::Point<float> p { start.x + step.dx, start.y - step.dy };
+            knob.mouseDrag (uitest::mouseEvent (knob, p, step.shift ? uitest::shiftLeft : uitest::leftButton, start, 1, true));
+            EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), step.proportion, 1e-6);
+        }
+        knob.mouseUp (uitest::mouseEvent (knob, start, {}, start));
+        EXPECT_EQ (starts, 1);
+        EXPECT_EQ (ends, 1);
+
+        // A new drag is measured from its own press again.
+        knob.setValue (range.minimum);
+        drag ({ { 250.0f, uitest::leftButton } });
+        EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), 0.5, 1e-9);
+    }
 }
 
 TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)
