@@ -22,6 +22,15 @@ constexpr float hoverOutlineWidth = 1.0f;
 
 bool isBright (juce::Colour c) { return c.getPerceivedBrightness() > brightThreshold; }
 
+/** The test juce::Graphics::drawText uses before it cuts a line. */
+bool fitsOneLine (const juce::Font& font, const juce::String& text, float width)
+{
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (text, glyphNumbers, offsets);
+    return std::none_of (offsets.begin(), offsets.end(), [width] (float x) { return x > width + 1.0f; });
+}
+
 const juce::Identifier menuHoverLockProperty { "menuHoverLock" };
 const juce::Identifier roleProperty { "role" };
 const juce::String shortcutRole { "shortcut" };
@@ -232,14 +241,7 @@ void BarButton::drawButtonText (juce::Graphics& g) const
     const auto body = text.trimEnd();
     g.setFont (font);
 
-    // The same test juce::Graphics::drawText uses to decide whether to cut.
-    juce::Array<int> glyphNumbers;
-    juce::Array<float> offsets;
-    font.getGlyphPositions (text, glyphNumbers, offsets);
-    const bool fits = std::none_of (offsets.begin(), offsets.end(),
-                                    [&] (float x) { return x > area.getWidth() + 1.0f; });
-
-    if (! fits && keptSuffix.isNotEmpty() && body.endsWith (keptSuffix))
+    if (keptSuffix.isNotEmpty() && body.endsWith (keptSuffix) && ! fitsOneLine (font, text, area.getWidth()))
     {
         const auto tail = text.substring (body.length() - keptSuffix.length());
         const auto tailWidth = font.getStringWidthFloat (tail);
