@@ -252,7 +252,7 @@ QuarvelAudioProcessorEditor::QuarvelAudioProcessorEditor (QuarvelAudioProcessor&
     }
 
     advancedPanel.addAndMakeVisible (versionLabel);
-    versionLabel.setText ("QUARVEL v" + juce::String ("1.2.0"), juce::dontSendNotification);
+    versionLabel.setText ("QUARVEL v" JucePlugin_VersionString, juce::dontSendNotification);
     versionLabel.setFont (EmbeddedFonts::montserratBold (16.0f));
     versionLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     versionLabel.setJustificationType (juce::Justification::centred);

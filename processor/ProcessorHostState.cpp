@@ -7,7 +7,7 @@ namespace
 {
 const juce::Identifier stateTag ("QUARVELStateV1");
 const juce::String defaultPresetKey ("Factory/Default");
-const juce::String writerVersion ("1.2.0");
+const juce::String writerVersion (JucePlugin_VersionString); // the project version, defined by the build
 const char* const blobChildNames[2] = { "STATE_A", "STATE_B" };
 const char* const presetAttributes[2] = { "slotPresetA", "slotPresetB" };
 const char* const dirtyAttributes[2] = { "slotDirtyA", "slotDirtyB" };
