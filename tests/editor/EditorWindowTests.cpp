@@ -2,6 +2,8 @@
 #include "EditorTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 using edtest::EditorFixture;
@@ -9,6 +11,71 @@ using edtest::EditorFixture;
 namespace
 {
 int indexOf (juce::Component& parent, juce::Component& child) { return parent.getIndexOfChildComponent (&child); }
+
+std::vector<juce::Component*> childOrder (juce::Component& parent)
+{
+    std::vector<juce::Component*> order;
+    for (auto* c : parent.getChildren())
+        order.push_back (c);
+    return order;
+}
+
+bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
+        edtest::pump (10);
+    }
+    return true;
+}
+
+/** Makes the live parameter state too large for a slot blob, so the live slot cannot be read. */
+void makeLiveSlotUnreadable (QuarvelAudioProcessor& p)
+{
+    p.parameterState.state.setProperty ("padding", juce::String::repeatedString ("x", 1100000), nullptr);
+    juce::ValueTree tree;
+    ASSERT_FALSE (p.getSlotStateTree (p.isStateA.load() ? 0 : 1, tree));
+}
+
+/** Counts the change messages it takes. A closed one's storage is zeroed and kept until the test
+    ends, so a registration that outlives its editor crashes at once instead of reading freed memory. */
+struct ListeningEditor : QuarvelAudioProcessorEditor
+{
+    using QuarvelAudioProcessorEditor::QuarvelAudioProcessorEditor;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override
+    {
+        ++calls;
+        QuarvelAudioProcessorEditor::changeListenerCallback (source);
+    }
+
+    static void operator delete (void* p, std::size_t size)
+    {
+        std::memset (p, 0, size);
+        retainedStorage().push_back (p);
+    }
+
+    static void releaseStorage()
+    {
+        for (auto* p : retainedStorage())
+            ::operator delete (p);
+        retainedStorage().clear();
+    }
+
+    static std::vector<void*>& retainedStorage()
+    {
+        static std::vector<void*> storage;
+        return storage;
+    }
+
+    int calls = 0;
+};
 
 /** Counts its own destruction, so tests see a dialog host deleted. */
 struct TrackedHost : juce::Component
@@ -70,7 +137,7 @@ TEST_F (EditorFixture, InitialStateOfTheTree)
     // Panel contents are visible children of hidden panels, so a panel shows them at once.
     EXPECT_TRUE (e.manualButton.isVisible());
     EXPECT_TRUE (e.hpfKnob.isVisible());
-    EXPECT_EQ (e.versionLabel.getText(), "QUARVEL v1.2.0");
+    EXPECT_EQ (e.versionLabel.getText(), "QUARVEL v" JucePlugin_VersionString); // the build's one version
     bool clicks = true, childClicks = true;
     e.versionLabel.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);
@@ -89,11 +156,67 @@ TEST_F (EditorFixture, InitialStateOfTheTree)
 
 TEST_F (EditorFixture, OpensOnTheLiveSlot)
 {
-    ASSERT_TRUE (processor->switchToSlotB());
-    auto& e = open();
-    EXPECT_EQ (e.activeSlot, 1);
-    EXPECT_FALSE (e.slotAButton.active);
-    EXPECT_TRUE (e.slotBButton.active);
+    // The mirrors come from the processor's slots; when the live one cannot be read, its name,
+    // edited flag and baseline still come from the processor. Slot A's name: "User/Kick".
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuarvelAudioProcessor&)> setUp;
+        int activeSlot;
+        const char* mirrorKey;
+        bool dirty, processorHadBaseline;
+        const char* shownName;
+    };
+    const Case cases[] = {
+        { "slot B live", [] (QuarvelAudioProcessor& p) { ASSERT_TRUE (p.switchToSlotB()); },
+          1, "Factory/Default", false, true, " Default " },
+        { "live slot unreadable", [] (QuarvelAudioProcessor& p)
+          {
+              p.dirty[0] = true;
+              makeLiveSlotUnreadable (p);
+          },
+          0, "User/Kick", true, true, " Kick * " },
+        { "live slot unreadable, no baseline yet: one is captured", [] (QuarvelAudioProcessor& p)
+          {
+              p.hasBaseline[0] = false;
+              makeLiveSlotUnreadable (p);
+          },
+          0, "User/Kick", false, false, " Kick " },
+        // A read that succeeds is not followed by the fallback, which would take the tree's name.
+        { "live slot read, its name empty", [] (QuarvelAudioProcessor& p)
+          {
+              p.presetName[0] = {};
+              p.parameterState.state.setProperty ("presetName", "User/FromTree", nullptr);
+          },
+          0, "Factory/Default", false, true, " Default " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        close();
+        processor = std::make_unique<QuarvelAudioProcessor>();
+        SetUp();
+        processor->setSlotPresetName (0, "User/Kick");
+        for (int i = 0; i < ParamIDs::numSlotParameters; ++i)
+            processor->baseline[0][i] = 0.01f * (float) (i + 1);
+        c.setUp (*processor);
+        ASSERT_EQ (processor->hasBaseline[0].load(), c.processorHadBaseline);
+
+        auto& e = open();
+        EXPECT_EQ (e.activeSlot, c.activeSlot);
+        EXPECT_EQ (e.slotAButton.active, c.activeSlot == 0);
+        EXPECT_EQ (e.slotBButton.active, c.activeSlot == 1);
+
+        const auto& mirror = e.slotMirrors[(size_t) c.activeSlot];
+        EXPECT_EQ (mirror.presetKey, juce::String (c.mirrorKey));
+        EXPECT_EQ (mirror.dirty, c.dirty);
+        EXPECT_TRUE (mirror.hasBaseline);
+        EXPECT_TRUE (processor->hasBaseline[c.activeSlot].load());
+        for (int i = 0; i < ParamIDs::numSlotParameters; ++i)
+            EXPECT_EQ (mirror.baseline[(size_t) i], processor->baseline[c.activeSlot][i].load()) << i;
+        EXPECT_EQ (e.presetNameButton.getButtonText(), juce::String (c.shownName));
+    }
 }
 
 TEST_F (EditorFixture, KnobsBoundToTheirParametersWithDefaultsOnDoubleClick)
@@ -147,6 +270,75 @@ TEST_F (EditorFixture, OverlayLayersStackInTheirFixedOrder)
                                                       &e.presetLoadFlash, &e.buttonFlash };
     for (size_t i = 1; i < bottomToTop.size(); ++i)
         EXPECT_LT (indexOf (e, *bottomToTop[i - 1]), indexOf (e, *bottomToTop[i])) << i;
+
+    // While the window closes nothing is re-stacked, an open dialog included.
+    juce::Component dialog;
+    e.addAndMakeVisible (dialog);
+    dialog.setBounds (10, 10, 20, 20);
+    e.topDialog = &dialog;
+    e.dialogCount = 1;
+    e.dimmerOverlay.toFront (false);
+    dialog.toBack();
+    const auto before = childOrder (e);
+    e.closing = true;
+    e.updateOverlayOrder();
+    e.closing = false;
+    EXPECT_TRUE (childOrder (e) == before);
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (10, 10, 20, 20));
+    e.topDialog = nullptr;
+    e.dialogCount = 0;
+}
+
+TEST_F (EditorFixture, OnlyShowingCallOutBoxesRiseAboveTheFlashesAndTakeTheFocus)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto& e = open();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
+    ASSERT_TRUE (pumpUntil ([&e] { e.grabKeyboardFocus(); return e.hasKeyboardFocus (false); })) << "the window takes the focus";
+
+    juce::Component presetContent, slotContent;
+    for (auto* c : { &presetContent, &slotContent })
+    {
+        c->setSize (120, 80);
+        c->setWantsKeyboardFocus (true);
+    }
+    juce::CallOutBox presetBox (presetContent, e.presetNameButton.getBounds(), &e);
+    juce::CallOutBox slotBox (slotContent, e.slotAButton.getBounds(), &e);
+    juce::Component notABox;
+    e.addAndMakeVisible (notABox);
+
+    struct Case { bool presetShowing, slotShowing; };
+    for (auto c : { Case { true, false }, Case { false, true }, Case { false, false } })
+    {
+        SCOPED_TRACE (juce::String ("preset box ") + (c.presetShowing ? "showing" : "hidden") + ", slot box "
+                      + (c.slotShowing ? "showing" : "hidden"));
+        presetBox.setVisible (c.presetShowing);
+        slotBox.setVisible (c.slotShowing);
+        presetBox.toBack();
+        slotBox.toBack();
+        e.presetMenuBox = &presetBox;
+        e.slotMenuBox = &slotBox;
+        e.grabKeyboardFocus();
+        e.updateOverlayOrder();
+
+        const int flash = indexOf (e, e.buttonFlash);
+        EXPECT_EQ (indexOf (e, presetBox) > flash, c.presetShowing);
+        EXPECT_EQ (indexOf (e, slotBox) > flash, c.slotShowing);
+        EXPECT_EQ (presetContent.hasKeyboardFocus (false), c.presetShowing);
+        EXPECT_EQ (slotContent.hasKeyboardFocus (false), c.slotShowing);
+    }
+
+    // A weak pointer to something that is not a call-out box is skipped.
+    notABox.toBack();
+    e.presetMenuBox = &notABox;
+    e.updateOverlayOrder();
+    EXPECT_LT (indexOf (e, notABox), indexOf (e, e.buttonFlash));
+    e.presetMenuBox = nullptr;
+    e.slotMenuBox = nullptr;
 }
 
 TEST_F (EditorFixture, ShortWindowGivesTheDimmerNoNegativeHeight)
@@ -215,6 +407,15 @@ TEST_F (EditorFixture, DialogStackKeepsTheLastPushedOnTopAndFocused)
     e.updateOverlayOrder();
     EXPECT_EQ (indexOf (e, *secondPtr), e.getNumChildComponents() - 1);
 
+    // Only the top one is refitted and raised; the one beneath keeps its place.
+    e.setSize (512, 400);
+    EXPECT_EQ (secondPtr->getBounds(), juce::Rectangle<int> (0, 0, 512, 400));
+    EXPECT_EQ (indexOf (e, *secondPtr), e.getNumChildComponents() - 1);
+    EXPECT_EQ (firstPtr->getBounds(), juce::Rectangle<int> (0, 0, 512, 528));
+    EXPECT_TRUE (firstPtr->isVisible());
+    EXPECT_LT (indexOf (e, *firstPtr), indexOf (e, e.dimmerOverlay)) << "not raised with the overlay layers";
+    e.setSize (512, 528);
+
     // Removing the lower one leaves the upper on top; a second removal finds nothing.
     e.removeEmbeddedDialog (firstPtr);
     EXPECT_EQ (deleted, 1);
@@ -260,6 +461,7 @@ TEST_F (EditorFixture, DialogStackChangesOnlyOnTheMessageThread)
 TEST_F (EditorFixture, OpenAndCloseRepeatedlyWhileAudioRuns)
 {
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
                        {
                            juce::AudioBuffer<float> buffer (2, 512);
@@ -270,23 +472,36 @@ TEST_F (EditorFixture, OpenAndCloseRepeatedlyWhileAudioRuns)
                                    for (int i = 0; i < 512; ++i)
                                        buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) i));
                                processor->processBlock (buffer, midi);
+                               ++blocks;
                            }
                        });
 
-    const int listenersBefore = 0;
+    // One registration per open editor: each change message reaches the open one once, and none
+    // reaches an editor already closed.
     for (int i = 0; i < 10; ++i)
     {
-        open();
+        SCOPED_TRACE (i);
+        editor = std::make_unique<ListeningEditor> (*processor);
+        auto& e = static_cast<ListeningEditor&> (*editor);
         edtest::pump (20);
+        const int before = e.calls;
+        processor->sendSynchronousChangeMessage();
+        EXPECT_EQ (e.calls, before + 1);
         close();
     }
     edtest::pump (20);
     running = false;
     audio.join();
-    (void) listenersBefore;
-    // A late change message finds no editor and does nothing.
+    EXPECT_GT (blocks.load(), 10);
+
+    // A late change message finds no editor and does nothing, and the processor settles.
     processor->requestUiRefresh();
+    processor->sendSynchronousChangeMessage();
+    EXPECT_TRUE (pumpUntil ([this] { return ! processor->isUpdatePending() && ! processor->uiRefreshPending.load(); }));
     edtest::pump (20);
+    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->uiRefreshPending.load());
+    ListeningEditor::releaseStorage();
 }
 
 TEST_F (EditorFixture, WritesSnapshots)
