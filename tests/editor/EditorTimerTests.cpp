@@ -186,8 +186,38 @@ TEST_F (EditorFixture, ARefreshOutsideTheTimerIsWhatTheNextSyncComparesWith)
 
 TEST_F (EditorFixture, ChannelButtonIsAGreyedMonoOnAMonoBusAndComesBackWithStereo)
 {
-    auto& e = open();
     auto& p = *processor;
+    auto expectGreyedMono = [] (QuarvelAudioProcessorEditor& ed, bool toggled)
+    {
+        EXPECT_EQ (ed.channelModeButton.getButtonText(), "MONO");
+        EXPECT_EQ (ed.channelModeButton.fillColour, dark.withAlpha ((juce::uint8) 0x8c));
+        EXPECT_EQ (ed.channelModeButton.textColour, juce::Colour (0xff8e8e8e));
+        EXPECT_FALSE (ed.channelModeButton.getClickingTogglesState());
+        bool self = true, children = true;
+        ed.channelModeButton.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_FALSE (children);
+        EXPECT_FALSE (ed.channelModeButton.hoverOutline);
+        EXPECT_FALSE (ed.channelModeButton.autoContrastText);
+        EXPECT_EQ (ed.channelModeButton.hoverAmount, 0.0f);
+        // The toggle still shows the parameter.
+        EXPECT_EQ (ed.channelModeButton.getToggleState(), toggled);
+    };
+
+    // A window opened on a mono bus shows the greyed button at once, before any meter step.
+    ASSERT_TRUE (setMainBuses (p, juce::AudioChannelSet::mono()));
+    for (int mode : { 1, 0 })
+    {
+        SCOPED_TRACE ("opened on mono, channel mode " + juce::String (mode));
+        setIndex (p, ParamIDs::channelMode, mode);
+        auto& opened = open();
+        EXPECT_EQ (opened.lastMainBusChannels, (std::array<int, 2> { 1, 1 }));
+        expectGreyedMono (opened, mode == 1);
+        close();
+    }
+    ASSERT_TRUE (setMainBuses (p, juce::AudioChannelSet::stereo()));
+
+    auto& e = open();
     setIndex (p, ParamIDs::channelMode, 1);
     e.syncUiWithParameters();
     ASSERT_EQ (e.channelModeButton.getButtonText(), "DUAL MONO");
@@ -204,19 +234,7 @@ TEST_F (EditorFixture, ChannelButtonIsAGreyedMonoOnAMonoBusAndComesBackWithStere
         SCOPED_TRACE (mode);
         setIndex (p, ParamIDs::channelMode, mode);
         e.syncUiWithParameters();
-        EXPECT_EQ (e.channelModeButton.getButtonText(), "MONO");
-        EXPECT_EQ (e.channelModeButton.fillColour, dark.withAlpha ((juce::uint8) 0x8c));
-        EXPECT_EQ (e.channelModeButton.textColour, juce::Colour (0xff8e8e8e));
-        EXPECT_FALSE (e.channelModeButton.getClickingTogglesState());
-        bool self = true, children = true;
-        e.channelModeButton.getInterceptsMouseClicks (self, children);
-        EXPECT_FALSE (self);
-        EXPECT_FALSE (children);
-        EXPECT_FALSE (e.channelModeButton.hoverOutline);
-        EXPECT_FALSE (e.channelModeButton.autoContrastText);
-        EXPECT_EQ (e.channelModeButton.hoverAmount, 0.0f);
-        // The toggle still shows the parameter.
-        EXPECT_EQ (e.channelModeButton.getToggleState(), mode == 1);
+        expectGreyedMono (e, mode == 1);
     }
 
     ASSERT_TRUE (setMainBuses (p, juce::AudioChannelSet::stereo()));
@@ -458,6 +476,19 @@ TEST_F (EditorFixture, FlashesCoverTheirButtonWithItsCorners)
     e.tickAnimations (start + 60 + 260 + 60);
     e.tickAnimations (start + 60 + 260 + 60 + 260);
     EXPECT_FALSE (f.isVisible());
+
+    // Each flash rises to its peak in 60 ms and falls back in 260 ms, linearly.
+    e.flashSlotButton (7);
+    const auto again = f.startMs;
+    struct Step { juce::uint32 at; float alpha; bool visible; };
+    for (const auto& s : { Step { 30, 0.2f, true }, Step { 60, 0.4f, true }, Step { 60 + 130, 0.2f, true },
+                           Step { 60 + 260, 0.0f, true }, Step { 320 + 30, 0.2f, true }, Step { 320 + 60, 0.4f, true },
+                           Step { 380 + 130, 0.2f, true }, Step { 380 + 260, 0.0f, false } })
+    {
+        e.tickAnimations (again + s.at);
+        EXPECT_NEAR (f.getAlpha(), s.alpha, alphaStep) << s.at << " ms";
+        EXPECT_EQ (f.isVisible(), s.visible) << s.at << " ms";
+    }
 }
 
 //==============================================================================
