@@ -137,7 +137,7 @@ TEST_F (EditorFixture, InitialStateOfTheTree)
     // Panel contents are visible children of hidden panels, so a panel shows them at once.
     EXPECT_TRUE (e.manualButton.isVisible());
     EXPECT_TRUE (e.hpfKnob.isVisible());
-    EXPECT_EQ (e.versionLabel.getText(), "QUARVEL v" JucePlugin_VersionString); // the build's one version
+    EXPECT_EQ (e.versionLabel.getText(), juce::String ("QUARVEL v" JucePlugin_VersionString)); // the build's one version
     bool clicks = true, childClicks = true;
     e.versionLabel.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);

@@ -13,7 +13,7 @@ TEST (HostedPlugin, DescribesItselfAsAStereoDynamicsEffect)
     const auto d = HostTest::describe();
     EXPECT_EQ (d.name, "QUARVEL");
     EXPECT_EQ (d.manufacturerName, "Havrel");
-    EXPECT_EQ (d.version, QUARVEL_PLUGIN_VERSION);
+    EXPECT_EQ (d.version, juce::String (QUARVEL_PLUGIN_VERSION));
     EXPECT_EQ (d.category, "Fx|Dynamics");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);

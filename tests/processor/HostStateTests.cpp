@@ -49,7 +49,7 @@ TEST_F (HostStateFixture, WritesTheStateElementWithAllAttributesAndBothSlots)
     EXPECT_EQ (xml->getStringAttribute ("isStateA"), "1");
     EXPECT_EQ (xml->getStringAttribute ("slotPresetB"), "Factory/Glue Factory");
     EXPECT_EQ (xml->getStringAttribute ("slotHasBaselineA"), "1");
-    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), JucePlugin_VersionString);
+    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), juce::String (JucePlugin_VersionString));
 
     const auto baselineA = juce::StringArray::fromTokens (xml->getStringAttribute ("slotBaselineA01"), ",", "");
     ASSERT_EQ (baselineA.size(), 13);
