@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 # Sanitizer builds take up to 2.5 GB per compiler process.
 cores=$(nproc)
 jobs="${QUARVEL_JOBS:-$(( cores < 6 ? cores : 6 ))}"
-ctest_run() { xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -j"$jobs" --timeout 600 --output-on-failure "${@:2}"; }
+ctest_run() { scripts/with-display.sh ctest --test-dir "$1" -j"$jobs" --timeout 600 --output-on-failure "${@:2}"; }
 
 echo "== Address and undefined-behaviour sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUARVEL_SANITIZE=address,undefined
