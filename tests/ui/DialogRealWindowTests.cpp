@@ -74,14 +74,25 @@ struct DialogWindowFixture : ::testing::Test
             key (juce::KeyPress ((int) c, {}, c));
     }
 
+    void mouse (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        time += 20;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, time);
+    }
+
     void click (juce::Point<float> p)
     {
-        for (auto mods : { uitest::leftButton, juce::ModifierKeys() })
-        {
-            time += 20;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                    juce::MouseInputSource::defaultPressure, 0.0f, time);
-        }
+        mouse (p, uitest::leftButton);
+        mouse (p, {});
+    }
+
+    /** A press that slides off before the release: no click. */
+    void pressAndSlideOff (juce::Point<float> from, juce::Point<float> to)
+    {
+        mouse (from, uitest::leftButton);
+        mouse (to, uitest::leftButton);
+        mouse (to, {});
     }
 
     void showQuestion (const juce::String& cancelText = "CANCEL")
@@ -131,9 +142,17 @@ TEST_F (DialogWindowFixture, TypingANameSurvivesTheWindowRaisingTheDialog)
     ASSERT_TRUE (content.textEditor.hasKeyboardFocus (false));
 
     // The window raises its top dialog after every flash, menu and load, e.g. while the host
-    // automates bypass during typing.
+    // automates bypass during typing. Tab, and a press on CONFIRM that slides off before the
+    // release, leave the focus in the field too.
+    const juce::Point<float> confirm { 16 + 102 + 64, 168 + 148 + 16 }, panel { 16 + 8, 168 + 140 };
     for (auto c : juce::String ("Night Drive"))
     {
+        if (c == 'D')
+        {
+            EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::tabKey)));
+        }
+        if (c == 'v')
+            pressAndSlideOff (confirm, panel);
         key (juce::KeyPress ((int) c, {}, c));
         owner.raiseTopDialog();
         owner.layoutDialogStack();
@@ -166,7 +185,8 @@ TEST_F (DialogWindowFixture, TheFocusedFieldHasAWhiteOutline)
     ASSERT_TRUE (content.textEditor.hasKeyboardFocus (false));
     EXPECT_GT (outlinePixel (content).getBrightness(), 0.9f);
 
-    content.cancelButton.grabKeyboardFocus();
+    content.textEditor.giveAwayKeyboardFocus(); // the buttons never take it
+    ASSERT_FALSE (content.textEditor.hasKeyboardFocus (true));
     EXPECT_LT (outlinePixel (content).getBrightness(), 0.5f);
 }
 

@@ -13,7 +13,10 @@ EmbeddedDialogHost::EmbeddedDialogHost (std::unique_ptr<HavrelModalContent> c, s
     if (content != nullptr)
         addAndMakeVisible (*content);
 
-    setWantsKeyboardFocus (true);
+    // With a text field the host gives the focus to the field, the only child that takes it, and
+    // keeps it there when the window raises the host: keys not used by the field still bubble
+    // up to keyPressed.
+    setWantsKeyboardFocus (getTextField() == nullptr);
     startTimer (tickIntervalMs);
 }
 
@@ -49,8 +52,34 @@ void EmbeddedDialogHost::resized()
     content->setBounds ((getWidth() - w) / 2, (getHeight() - h) / 2, w, h);
 }
 
+juce::TextEditor* EmbeddedDialogHost::getTextField() const
+{
+    return content != nullptr ? content->getTextField() : nullptr;
+}
+
+bool EmbeddedDialogHost::typeIntoTextField (const juce::KeyPress& key)
+{
+    auto* field = getTextField();
+    if (field == nullptr)
+        return false;
+
+    if (field->isShowing() && ! field->hasKeyboardFocus (true))
+        field->grabKeyboardFocus();
+
+    // Tab would move the focus on, out of the dialog into the window beneath.
+    return field->keyPressed (key) || key.isKeyCode (juce::KeyPress::tabKey);
+}
+
 bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
 {
+    // The field did not use the key; Tab must still not take the focus away from it.
+    if (key.isKeyCode (juce::KeyPress::tabKey) && getTextField() != nullptr)
+    {
+        if (auto* field = getTextField(); field->isShowing())
+            field->grabKeyboardFocus();
+        return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
         dismiss (0);

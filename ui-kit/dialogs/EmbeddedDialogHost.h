@@ -21,6 +21,14 @@ public:
 
     HavrelModalContent* getContent() const noexcept { return content.get(); }
 
+    /** The content's text field, or null. */
+    juce::TextEditor* getTextField() const;
+
+    /** A key that reached the window beneath while this dialog is on top. A dialog with a text
+        field takes the key into the field, which takes the focus back: true when the field used
+        it, and for Tab. Without a text field: false, the key is not ours. */
+    bool typeIntoTextField (const juce::KeyPress&);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;

@@ -93,11 +93,8 @@ void setUpPresetNameContent (HavrelModalContent* content, juce::Component* host,
     nameContent->cancelButton.onClick = finishWith (finishOnce, 0);
     installLook (*nameContent, *host);
 
-    // While the field holds the focus, raising the host (the editor does so after flashes,
-    // menus and loads) must leave it there, or typed letters would go to the editor's
-    // shortcuts and the next focus would select the whole name again. A host that does not
-    // want the focus keeps it where it is inside; keys still bubble up to its keyPressed.
-    host->setWantsKeyboardFocus (false);
+    // The host does not want the focus itself (it has a text field), so raising it (the editor
+    // does so after flashes, menus and loads) leaves the focus in the field.
     if (nameContent->textEditor.isShowing()) // off screen there is no focus to take
         nameContent->textEditor.grabKeyboardFocus();
     nameContent->textEditor.selectAll();

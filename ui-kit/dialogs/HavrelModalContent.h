@@ -20,6 +20,9 @@ public:
     /** Animation step; the host calls it every 16 ms. */
     virtual void tick (juce::uint32 nowMs) { juce::ignoreUnused (nowMs); }
 
+    /** The text field that holds the keyboard focus while the dialog is on top, or null. */
+    virtual juce::TextEditor* getTextField() { return nullptr; }
+
     void paint (juce::Graphics&) override;
 
     /** Not installed on the content itself: the dialog's set-up puts it on the host, so the

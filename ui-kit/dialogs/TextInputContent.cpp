@@ -37,6 +37,10 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
 
     styleDialogButton (confirmButton);
     styleDialogButton (cancelButton);
+    // The field keeps the focus: a button pressed and released elsewhere must not take it, or
+    // the next letters would reach the window's shortcuts.
+    for (auto* b : { &confirmButton, &cancelButton })
+        b->setWantsKeyboardFocus (false);
 
     for (auto* child : { (juce::Component*) &brandLabel, (juce::Component*) &titleLabel, (juce::Component*) &messageLabel,
                          (juce::Component*) &textEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })

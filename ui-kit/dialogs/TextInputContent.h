@@ -13,6 +13,7 @@ public:
     TextInputContent (const juce::String& title, const juce::String& message, const juce::String& initialText);
 
     void resized() override;
+    juce::TextEditor* getTextField() override { return &textEditor; }
 
     /** Called by Return in the text field. */
     std::function<void()> onSubmit;
