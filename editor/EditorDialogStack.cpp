@@ -1,6 +1,16 @@
 // The owning stack of in-window dialog hosts; the topmost covers the window and holds the focus.
 #include "QuarvelAudioProcessorEditor.h"
 
+#include "EmbeddedDialogHost.h"
+
+namespace
+{
+HavrelDialog::EmbeddedDialogHost* asDialogHost (juce::Component* c)
+{
+    return dynamic_cast<HavrelDialog::EmbeddedDialogHost*> (c);
+}
+} // namespace
+
 void QuarvelAudioProcessorEditor::pushEmbeddedDialog (std::unique_ptr<juce::Component>& host)
 {
     if (host == nullptr)
@@ -59,4 +69,43 @@ void QuarvelAudioProcessorEditor::layoutDialogStack()
         if (topDialog->isShowing()) // a hidden window has no focus to give
             topDialog->grabKeyboardFocus();
     }
+}
+
+bool QuarvelAudioProcessorEditor::topDialogHasTextField() const
+{
+    auto* host = dialogCount >= 1 ? asDialogHost (topDialog.getComponent()) : nullptr;
+    return host != nullptr && host->getTextField() != nullptr;
+}
+
+bool QuarvelAudioProcessorEditor::typeIntoTopDialog (const juce::KeyPress& key)
+{
+    auto* host = dialogCount >= 1 ? asDialogHost (topDialog.getComponent()) : nullptr;
+    return host != nullptr && host->typeIntoTextField (key);
+}
+
+// Under a click-to-focus window manager every click takes the X focus to the host's top-level
+// window and back; JUCE then returns the focus to whatever held it before the click, which may
+// be this editor or a button even though a dialog opened meanwhile.
+void QuarvelAudioProcessorEditor::keepFocusInTopDialog()
+{
+    if (closing || dialogCount < 1 || topDialog == nullptr || ! topDialog->isShowing())
+        return;
+
+    // Only focus that is in this window already: never take it from another window.
+    auto* focused = getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
+        return;
+
+    if (focused != topDialog.getComponent() && ! topDialog->isParentOf (focused))
+        topDialog->grabKeyboardFocus();
+}
+
+void QuarvelAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    keepFocusInTopDialog();
+}
+
+void QuarvelAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    keepFocusInTopDialog();
 }

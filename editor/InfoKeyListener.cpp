@@ -44,7 +44,15 @@ int commandForKey (const juce::KeyPress& key)
 bool InfoKeyListener::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // Typing a preset name must never trigger a shortcut.
-    if (editor == nullptr || textFieldHasFocus() || ! editor->audioProcessor.uiShortcutsEnabled.load())
+    if (editor == nullptr || textFieldHasFocus())
+        return false;
+
+    // The focus may have left the dialog's field (the window lost and regained it): the key is
+    // still typing, whether shortcuts are on or off.
+    if (editor->topDialogHasTextField())
+        return editor->typeIntoTopDialog (key);
+
+    if (! editor->audioProcessor.uiShortcutsEnabled.load())
         return false;
 
     const int command = commandForKey (key);

@@ -101,6 +101,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void handleCommandMessage (int commandId) override;
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     // juce::Button::Listener
     void buttonClicked (juce::Button*) override;
@@ -118,6 +120,10 @@ public:
     void pushEmbeddedDialog (std::unique_ptr<juce::Component>& host) override;
     void removeEmbeddedDialog (juce::Component* host) override;
     void layoutDialogStack();
+    /** A key that reached the window while a dialog with a text field is on top goes into that
+        field: true when it was used there. False when there is no such dialog. */
+    bool typeIntoTopDialog (const juce::KeyPress&);
+    bool topDialogHasTextField() const;
 
     //==============================================================================
     // Layout and stacking
@@ -332,6 +338,8 @@ private:
                                           int slot, const juce::String& key);
     /** A one-button notice that needs no answer. */
     void showPresetNotice (const juce::String& title, const juce::String& message);
+    /** Gives the focus back to the top dialog when it landed elsewhere in this window. */
+    void keepFocusInTopDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvelAudioProcessorEditor)
 };

@@ -1,6 +1,8 @@
 // The shortcut keys, the command each maps to and what the commands do.
 #include "GestureCounter.h"
 #include "EditorTestSupport.h"
+#include "EditorPresetTestSupport.h"
+#include "EmbeddedDialogHost.h"
 #include "InfoKeyListener.h"
 
 using edtest::EditorFixture;
@@ -25,6 +27,24 @@ juce::KeyPress letter (char c, juce::ModifierKeys mods = {})
 bool press (QuarvelAudioProcessorEditor& e, const juce::KeyPress& key)
 {
     return e.infoKeyListener->keyPressed (key, &e);
+}
+
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+/** Puts the editor on the screen and waits for its window to get the X focus (a window manager
+    gives it when it maps the window, or when asked). False when it never came. */
+bool showFocused (QuarvelAudioProcessorEditor& e)
+{
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto* peer = e.getPeer();
+    for (int i = 0; peer != nullptr && i < 300 && ! peer->isFocused(); ++i)
+    {
+        if (i % 10 == 0)
+            peer->grabFocus(); // fails until the window is mapped
+        edtest::pump (10);
+    }
+    return peer != nullptr && peer->isFocused();
 }
 
 using testsupport::GestureCounter;
@@ -75,13 +95,14 @@ TEST_F (EditorFixture, EachShortcutKeyMapsToItsCommand)
 
 TEST_F (EditorFixture, KeysGoToAFocusedTextField)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! haveDisplay())
         GTEST_SKIP() << "keyboard focus needs a window (run under xvfb-run)";
 
     editor = std::make_unique<RecordingEditor> (*processor);
     auto& e = static_cast<RecordingEditor&> (*editor);
-    e.addToDesktop (0);
-    e.setVisible (true);
+    // A component takes the focus only while its window has the X focus, which a window manager
+    // hands over some time after the window appears.
+    ASSERT_TRUE (showFocused (e));
 
     juce::TextEditor field;
     e.addAndMakeVisible (field);
@@ -109,6 +130,87 @@ TEST_F (EditorFixture, KeysGoToAFocusedTextField)
     EXPECT_TRUE (press (e, letter ('a')));
     EXPECT_EQ (e.commands, std::vector<int> { EditorCommand::switchSlot });
     e.removeChildComponent (&field);
+}
+
+TEST_F (EditorFixture, TheNameFieldTakesEveryKeyWhereverTheFocusWent)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "keyboard focus needs a window (run under xvfb-run)";
+
+    auto& e = open();
+    ASSERT_TRUE (showFocused (e));
+    auto* peer = e.getPeer();
+    edtest::setParameter (*processor, ParamIDs::inputGain, 0.8f); // A differs from B: a copy would show
+    juce::MemoryBlock slotB;
+    ASSERT_TRUE (processor->getSlotStateBlob (1, slotB));
+    auto* bypass = processor->parameterState.getParameter (ParamIDs::bypassOn);
+
+    auto field = [&e]() -> juce::TextEditor*
+    {
+        auto* host = dynamic_cast<HavrelDialog::EmbeddedDialogHost*> (e.topDialog.getComponent());
+        return host != nullptr ? host->getTextField() : nullptr;
+    };
+    auto type = [peer] (const juce::String& text)
+    {
+        for (auto c : text)
+            peer->handleKeyPress (letter ((char) c, juce::CharacterFunctions::isUpperCase (c) ? shift : juce::ModifierKeys()));
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool shortcutsOn;
+        bool regained; // else the focus sits on a button of the window beneath
+    };
+    for (auto c : { Case { "Cab Pi 1", true, true }, Case { "Cab Pi 2", false, true },
+                    Case { "Cab Pi 3", true, false }, Case { "Cab Pi 4", false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        processor->uiShortcutsEnabled.store (c.shortcutsOn);
+        if (c.regained)
+        {
+            // What a click-to-focus window manager does around each click: the window loses the
+            // X focus with the editor focused, the click opens the dialog, the focus comes back
+            // and JUCE hands it to the editor, which had it before.
+            e.grabKeyboardFocus();
+            peer->handleFocusLoss();
+            e.showSavePresetDialog();
+            peer->handleFocusGain();
+            edtest::pump (40); // as on screen: the dialog is drawn before anyone types
+            ASSERT_NE (field(), nullptr);
+            EXPECT_TRUE (field()->hasKeyboardFocus (false)) << "the field takes the focus back";
+        }
+        else
+        {
+            e.showSavePresetDialog();
+            edtest::pump (40);
+            ASSERT_NE (field(), nullptr);
+            e.presetNameButton.grabKeyboardFocus();
+        }
+
+        type (c.name);
+        EXPECT_EQ (field()->getText(), c.name);
+        EXPECT_TRUE (field()->hasKeyboardFocus (false));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); // the field's, not the dialog's
+        edtest::pump (40);
+        EXPECT_EQ (e.dialogCount, 1);
+        EXPECT_EQ (field()->getText(), c.name);
+
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        edtest::pump (60);
+        EXPECT_EQ (e.dialogCount, 0);
+        EXPECT_TRUE (edtest::storeOf (*processor).userPresetFile (c.name).existsAsFile());
+        EXPECT_EQ (e.slotMirrors[0].presetKey, juce::String ("User/") + c.name);
+
+        // No letter acted: C, A, B, P and I.
+        juce::MemoryBlock slotBNow;
+        ASSERT_TRUE (processor->getSlotStateBlob (1, slotBNow));
+        EXPECT_EQ (slotBNow, slotB);
+        EXPECT_TRUE (processor->isStateA.load());
+        EXPECT_LT (bypass->getValue(), 0.5f);
+        EXPECT_EQ (e.presetMenuBox, nullptr);
+        EXPECT_FALSE (e.advancedPanel.isVisible());
+    }
 }
 
 TEST_F (EditorFixture, SwitchSlotAlternatesAndMovesTheActiveMark)

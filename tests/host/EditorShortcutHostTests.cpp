@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -18,79 +17,38 @@ namespace
 {
 using HostTest::pump;
 
-/** Sends input events straight to the plug-in's own X window, as the X server would deliver them. */
+/** Real pointer and key events through the X server at points of the hosted window, as a user's
+    hands make them: the window manager moves the X focus on each click and keys go wherever the
+    X focus is. */
 class PluginWindowInput
 {
 public:
-    explicit PluginWindowInput (juce::Component& hostWindow) : display (XOpenDisplay (nullptr))
-    {
-        if (display == nullptr)
-            return;
-        if (auto* peer = hostWindow.getPeer())
-            findDeepest ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), 0);
-    }
+    explicit PluginWindowInput (juce::Component& hostWindow) : window (hostWindow) {}
 
-    ~PluginWindowInput()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isValid() const { return window != 0; }
+    /** The plug-in's own window is embedded in the host's. */
+    bool isValid() const { return HostTest::countDescendantXWindows (window) > 0; }
 
     void button (bool press, juce::Point<int> at)
     {
-        XEvent ev {};
-        auto& b = ev.xbutton;
-        b.type = press ? ButtonPress : ButtonRelease;
-        fill (b, at);
-        b.state = press ? 0u : (unsigned) Button1Mask;
-        b.button = Button1;
-        send (ev, press ? ButtonPressMask : ButtonReleaseMask);
+        if (press)
+            HostTest::XInput::press (screen (at));
+        else
+            HostTest::XInput::release (screen (at));
     }
 
-    void click (juce::Point<int> at)
-    {
-        button (true, at);
-        button (false, at);
-    }
+    void click (juce::Point<int> at) { HostTest::XInput::click (screen (at)); }
 
-    void dragTo (juce::Point<int> at)
-    {
-        XEvent ev {};
-        auto& m = ev.xmotion;
-        m.type = MotionNotify;
-        fill (m, at);
-        m.state = Button1Mask;
-        send (ev, PointerMotionMask | ButtonMotionMask);
-    }
+    /** With the button held: a drag. */
+    void dragTo (juce::Point<int> at) { HostTest::XInput::moveTo (screen (at)); }
 
-    /** A click on the window's background (which gives the editor the keyboard focus), then the
-        key, in one batch: other windows on a shared test display may take the X focus between. */
+    /** The key, once the plug-in holds the X focus; without it first a click on the window's
+        background, which gives the plug-in the X focus and the editor the keyboard focus. */
     void key (KeySym sym, bool shift = false)
     {
-        XEvent ev {};
-        for (auto type : { ButtonPress, ButtonRelease })
-        {
-            ev = {};
-            auto& b = ev.xbutton;
-            b.type = type;
-            fill (b, focusPoint);
-            b.state = type == ButtonPress ? 0u : (unsigned) Button1Mask;
-            b.button = Button1;
-            XSendEvent (display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
-        }
-        for (auto type : { KeyPress, KeyRelease })
-        {
-            ev = {};
-            auto& k = ev.xkey;
-            k.type = type;
-            fill (k, focusPoint);
-            k.state = shift ? (unsigned) ShiftMask : 0u;
-            k.keycode = XKeysymToKeycode (display, sym);
-            XSendEvent (display, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
-        }
-        XFlush (display);
+        if (! HostTest::XInput::focusIsInside (window))
+            click (focusPoint);
+        HostTest::waitUntil ([this] { return HostTest::XInput::focusIsInside (window); });
+        HostTest::XInput::key (sym, shift);
         pump (60);
     }
 
@@ -102,12 +60,8 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt)
         {
             key (sym, shift);
-            for (int wait = 0; wait < 15; ++wait)
-            {
-                if (effectShows())
-                    return true;
-                pump (100);
-            }
+            if (HostTest::waitUntil (effectShows, 1500))
+                return true;
         }
         return false;
     }
@@ -115,52 +69,9 @@ public:
     juce::Point<int> focusPoint { 256, 500 }; // the window's background
 
 private:
-    void findDeepest (::Window w, int depth)
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
-            return;
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            XWindowAttributes a {};
-            if (XGetWindowAttributes (display, children[i], &a) != 0 && a.width == 512 && a.height == 528
-                && depth + 1 > windowDepth)
-            {
-                window = children[i];
-                windowDepth = depth + 1;
-            }
-            findDeepest (children[i], depth + 1);
-        }
-        if (children != nullptr)
-            XFree (children);
-    }
+    juce::Point<int> screen (juce::Point<int> at) const { return window.getScreenPosition() + at; }
 
-    template <typename Event>
-    void fill (Event& e, juce::Point<int> at)
-    {
-        e.display = display;
-        e.window = window;
-        e.root = DefaultRootWindow (display);
-        e.subwindow = 0;
-        e.time = CurrentTime;
-        e.x = at.x;
-        e.y = at.y;
-        ::Window child = 0;
-        XTranslateCoordinates (display, window, e.root, at.x, at.y, &e.x_root, &e.y_root, &child);
-        e.same_screen = True;
-    }
-
-    void send (XEvent& ev, long mask)
-    {
-        XSendEvent (display, window, False, mask, &ev);
-        XFlush (display);
-        pump (40);
-    }
-
-    ::Display* display = nullptr;
-    ::Window window = 0;
-    int windowDepth = -1;
+    juce::Component& window;
 };
 
 using HostTest::AudioThread;
@@ -209,6 +120,7 @@ const juce::Point<int> background { 256, 500 };
 const juce::Point<int> hitBox { 60, 30 };
 const juce::Point<int> snapKnob { 255, 232 };
 const juce::Rectangle<int> advancedPanelArea { 256, 72, 240, 344 };
+const juce::Rectangle<int> presetMenuArea { 56, 60, 406, 240 };
 } // namespace
 
 TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
@@ -361,6 +273,183 @@ TEST (HostedEditorKeys, ClosingMidFadeAndMidDragTenTimesWhileAudioRuns)
         }
         EXPECT_GT (audio.blocks.load(), 10);
     }
+    HostTest::XInput::release ({ 10, 10 }); // the last round's drag, for the tests after this one
     EXPECT_EQ (gestures.begins.load(), 5);
+    instance->releaseResources();
+}
+
+namespace
+{
+// The preset menu (rows of 28 pixels from 4 below its top at y 55) and the dialogs, centred in the
+// 512 x 528 window: the preset-name dialog's content at (16, 168), 480 x 192; a question's at
+// (16, 174), 480 x 180.
+const juce::Point<int> presetNameButton { 256, 32 };
+juce::Point<int> menuRow (int row) { return { 259, 55 + 4 + row * 28 + 14 }; }
+const juce::Point<int> nameConfirm { 16 + 102 + 64, 168 + 148 + 16 };
+const juce::Point<int> nameDialogPanel { 16 + 8, 168 + 140 };  // left of the buttons, below the field
+const juce::Point<int> nameDialogTitle { 16 + 240, 168 + 24 };
+const juce::Point<int> dimmedArea { 256, 100 };
+const juce::Point<int> questionPanel { 16 + 8, 174 + 100 };
+
+juce::File userPresetFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".config/Havrel-QUARVEL/QUARVEL/Presets/User/" + name + ".havrel");
+}
+
+/** The user presets on disk, for failure messages. */
+std::string savedNames()
+{
+    juce::StringArray names;
+    for (const auto& f : userPresetFile ({}).getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        names.add ("\"" + f.getFileName() + "\"");
+    return ("saved: " + names.joinIntoString (", ")).toStdString();
+}
+
+/** Another top-level window of the host (a mixer, say): a click on it takes the X focus away. */
+struct OtherHostWindow : juce::Component
+{
+    OtherHostWindow()
+    {
+        setOpaque (true);
+        setBounds (760, 60, 200, 120);
+        addToDesktop (0);
+        setVisible (true);
+    }
+    ~OtherHostWindow() override { removeFromDesktop(); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
+};
+} // namespace
+
+TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    using namespace HostTest::XInput;
+    using HostTest::waitUntil;
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    auto* bypass = HostTest::findParameter (*instance, "Bypass", "General");
+    auto* input = HostTest::findParameter (*instance, "Input", "General");
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_NE (input, nullptr);
+    // A differs from B, so a copy of one over the other shows.
+    HostTest::setNormalised (*input, 0.9f);
+
+    OtherHostWindow other;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        HostTest::EditorWindow window (*editor);
+        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        auto at = [&window] (juce::Point<int> p) { return window.getScreenPosition() + p; };
+        auto clickInPlugin = [&] (juce::Point<int> p)
+        {
+            click (at (p));
+            EXPECT_TRUE (waitUntil ([&] { return focusIsInside (window); })) << "the plug-in never got the X focus";
+        };
+        clickInPlugin (background);
+
+        // The dialogs dim the window: the brightness of a patch of it, against the undimmed one.
+        const juce::Rectangle<int> patch (dimmedArea.x - 8, dimmedArea.y - 8, 16, 16);
+        auto brightness = [&]
+        {
+            const auto shot = HostTest::captureScreen (patch + window.getScreenPosition());
+            float sum = 0.0f;
+            for (int y = 0; y < shot.getHeight(); ++y)
+                for (int x = 0; x < shot.getWidth(); ++x)
+                    sum += shot.getPixelAt (x, y).getBrightness();
+            return sum / (float) (shot.getWidth() * shot.getHeight());
+        };
+        pump (400);
+        const float undimmed = brightness();
+        ASSERT_GT (undimmed, 0.05f);
+        auto dialogShows = [&] { return brightness() < 0.7f * undimmed; };
+
+        // A row of the preset menu, opened with a click on the preset name; then its dialog.
+        auto chooseMenuRow = [&] (int row)
+        {
+            const auto area = window.getScreenBounds();
+            const auto noMenu = HostTest::captureScreen (area);
+            clickInPlugin (presetNameButton);
+            EXPECT_TRUE (waitUntil ([&] { return differingPixels (noMenu, HostTest::captureScreen (area), presetMenuArea) > 200; }))
+                << "no menu";
+            clickInPlugin (menuRow (row));
+            EXPECT_TRUE (waitUntil (dialogShows)) << "no dialog";
+        };
+        auto setShortcuts = [&instance] (bool on)
+        {
+            auto ours = stateOf (*instance);
+            ours->setAttribute ("uiShortcutsEnabled", on ? 1 : 0);
+            restoreWith (*instance, *ours);
+            pump (100);
+        };
+
+        const auto before = stateOf (*instance);
+        const bool bypassBefore = bypass->getValue() > 0.5f;
+
+        struct Case { bool shortcutsOn; int saveRow; const char* name; };
+        // Rows: 0 FACTORY, 1..5 its presets, (6 USER, 7 a saved one,) separator, Save.
+        for (auto c : { Case { true, 7, "Night Drive Cab Pop Bib" }, Case { false, 9, "Night Drive Cab Pop Bib Off" } })
+        {
+            SCOPED_TRACE (c.name);
+            setShortcuts (c.shortcutsOn);
+            chooseMenuRow (c.saveRow);
+
+            // Each click moves the X focus to the host's window and back: on the dialog's panel,
+            // its title, the dimmed window, another window of the host and back.
+            type ("Night");
+            clickInPlugin (nameDialogPanel);
+            clickInPlugin (nameDialogTitle);
+            clickInPlugin (dimmedArea);
+            type (" Drive");
+            click (other.getScreenBounds().getCentre());
+            EXPECT_TRUE (waitUntil ([&] { return ! focusIsInside (window); }));
+            clickInPlugin (nameDialogPanel);
+            type (" Cab");
+            // Tab stays in the field; so does a press on CONFIRM that slides off before release.
+            key (XK_Tab);
+            type (" Pop");
+            press (at (nameConfirm));
+            release (at (nameDialogPanel));
+            type (" Bib");
+            // The field takes Escape (the dialog stays); Return confirms.
+            key (XK_Escape);
+            pump (100);
+            EXPECT_TRUE (dialogShows());
+            type (c.shortcutsOn ? "" : " Off");
+            key (XK_Return);
+
+            EXPECT_TRUE (waitUntil ([&] { return userPresetFile (c.name).existsAsFile(); }, 5000)) << savedNames();
+            EXPECT_TRUE (waitUntil ([&] { return stateOf (*instance)->getStringAttribute ("slotPresetA") == juce::String ("User/") + c.name; }));
+            EXPECT_TRUE (waitUntil ([&] { return ! dialogShows(); }));
+
+            // No letter acted.
+            const auto now = stateOf (*instance);
+            EXPECT_EQ (bypass->getValue() > 0.5f, bypassBefore) << "B toggled bypass";
+            EXPECT_EQ (now->getStringAttribute ("isStateA"), before->getStringAttribute ("isStateA")) << "A switched the slot";
+            EXPECT_EQ (slotBlob (*now, "STATE_B"), slotBlob (*before, "STATE_B")) << "C copied over slot B";
+        }
+        setShortcuts (true);
+
+        // The delete question has no text field: with it open the shortcuts still act, and after
+        // clicks Escape still cancels it.
+        const auto kept = userPresetFile ("Night Drive Cab Pop Bib Off");
+        chooseMenuRow (11); // 0 FACTORY, 1..5, 6 USER, 7..8 saved, separator, Save, Delete
+        clickInPlugin (questionPanel);
+        for (bool toggled : { true, false }) // and back, since bypass dims the window too
+        {
+            key (XK_b);
+            EXPECT_TRUE (waitUntil ([&] { return ((bypass->getValue() > 0.5f) != bypassBefore) == toggled; }));
+        }
+        clickInPlugin (dimmedArea);
+        key (XK_Escape);
+        EXPECT_TRUE (waitUntil ([&] { return ! dialogShows(); }));
+        EXPECT_TRUE (kept.existsAsFile());
+    }
+    instance->editorBeingDeleted (editor.get());
+    editor.reset();
     instance->releaseResources();
 }

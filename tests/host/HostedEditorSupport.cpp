@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cmath>
 #include <cstdlib>
 
@@ -127,4 +129,125 @@ juce::Image captureScreen (juce::Rectangle<int> area)
     XCloseDisplay (display);
     return image;
 }
+
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
+namespace XInput
+{
+namespace
+{
+/** One connection per batch of events, flushed and closed before the loop runs. */
+template <typename Events>
+void send (Events&& events, int pumpMs)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        events (display);
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+    pump (pumpMs);
+}
+} // namespace
+
+void moveTo (juce::Point<int> p)
+{
+    send ([p] (::Display* d) { XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime); }, 40);
+}
+
+void press (juce::Point<int> p)
+{
+    send ([p] (::Display* d)
+          {
+              XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
+              XTestFakeButtonEvent (d, 1, True, CurrentTime);
+          },
+          60);
+}
+
+void release (juce::Point<int> p)
+{
+    send ([p] (::Display* d)
+          {
+              XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
+              XTestFakeButtonEvent (d, 1, False, CurrentTime);
+          },
+          60);
+}
+
+void click (juce::Point<int> p)
+{
+    send ([p] (::Display* d)
+          {
+              XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
+              XTestFakeButtonEvent (d, 1, True, CurrentTime);
+              XTestFakeButtonEvent (d, 1, False, CurrentTime);
+          },
+          100);
+}
+
+void key (unsigned long keysym, bool shift)
+{
+    send ([keysym, shift] (::Display* d)
+          {
+              const auto shiftCode = XKeysymToKeycode (d, XK_Shift_L);
+              const auto code = XKeysymToKeycode (d, (KeySym) keysym);
+              if (shift)
+                  XTestFakeKeyEvent (d, shiftCode, True, CurrentTime);
+              XTestFakeKeyEvent (d, code, True, CurrentTime);
+              XTestFakeKeyEvent (d, code, False, CurrentTime);
+              if (shift)
+                  XTestFakeKeyEvent (d, shiftCode, False, CurrentTime);
+          },
+          40);
+}
+
+void type (const juce::String& text)
+{
+    for (auto c : text)
+    {
+        // Latin-1 keysyms are the characters themselves; the key is that of the lower case.
+        const auto lower = juce::CharacterFunctions::toLowerCase (c);
+        key ((unsigned long) lower, lower != c);
+    }
+}
+
+bool focusIsInside (juce::Component& topLevel)
+{
+    auto* peer = topLevel.getPeer();
+    auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+
+    const auto top = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+
+    bool inside = false;
+    for (auto w = focus; w != 0 && w != PointerRoot && w != top;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree (children);
+        inside = parent == top;
+        w = parent == root ? 0 : parent;
+    }
+    XCloseDisplay (display);
+    return inside;
+}
+} // namespace XInput
 } // namespace HostTest

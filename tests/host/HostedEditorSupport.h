@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace HostTest
@@ -36,6 +37,28 @@ void pump (int ms);
 
 /** Writes a picture to test-output/editor. */
 void writeEditorPng (const juce::Image& image, const juce::String& name);
+
+/** Real input through the X server (XTest), as a user's hands make it: the window manager sees
+    it too, moves the X focus on clicks, and keys go wherever the X focus is. Points are on the
+    screen; each call runs the message loop a little afterwards, so the plug-in handles it. */
+namespace XInput
+{
+void moveTo (juce::Point<int> screenPoint);
+void press (juce::Point<int> screenPoint);
+void release (juce::Point<int> screenPoint);
+/** Move, press and release in one batch, so no other client's pointer move comes between. */
+void click (juce::Point<int> screenPoint);
+/** Presses and releases one key, given as an X keysym (XK_Tab, XK_b, ...), Shift held if asked. */
+void key (unsigned long keysym, bool shift = false);
+/** Types ASCII letters, digits and spaces, with Shift for capitals. */
+void type (const juce::String& text);
+/** Whether the X focus is on a window inside this top-level window (the embedded plug-in's),
+    where the window manager and the host put it after a click on the plug-in. */
+bool focusIsInside (juce::Component& topLevel);
+} // namespace XInput
+
+/** Runs the message loop until the condition holds or the time is up; true when it held. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 
 /** Audio on its own thread, as a host's audio callback: a sine, a block every 2 ms. */
 struct AudioThread
