@@ -307,16 +307,57 @@ TEST_F (EditorFixture, AdvancedPanelKeyTogglesPanelAndButton)
     }
 }
 
-TEST_F (EditorFixture, PresetStepKeysActAsTheArrowButtons)
+TEST_F (EditorFixture, PresetStepKeysAndArrowButtonsLoadTheNeighbourAndWrap)
 {
     auto& e = open();
-    for (auto [key, button] : { std::pair { juce::KeyPress (juce::KeyPress::rightKey, shift, 0), &e.nextPresetButton },
-                                std::pair { juce::KeyPress (juce::KeyPress::leftKey, shift, 0), &e.prevPresetButton } })
+    const auto right = juce::KeyPress (juce::KeyPress::rightKey, shift, 0);
+    const auto left = juce::KeyPress (juce::KeyPress::leftKey, shift, 0);
+    auto snap = [this] { return processor->parameterState.getRawParameterValue (ParamIDs::snapPedalSnap)->load(); };
+
+    // The factory presets in list order, with their Snap: Default 50, Drumzilla Hug 28, Glue
+    // Factory 64, Punchy Pancakes 38, Whisper Smasher 82.
+    struct Case { int slot; const char* from; bool key; bool next; const char* to; float snapValue; };
+    for (auto c : { Case { 0, "Factory/Default", false, true, "Factory/Drumzilla Hug", 28.0f },
+                    Case { 0, "Factory/Drumzilla Hug", true, true, "Factory/Glue Factory", 64.0f },
+                    Case { 0, "Factory/Whisper Smasher", false, true, "Factory/Default", 50.0f }, // after the last: the first
+                    Case { 1, "Factory/Whisper Smasher", true, true, "Factory/Default", 50.0f },
+                    Case { 0, "Factory/Default", false, false, "Factory/Whisper Smasher", 82.0f }, // before the first: the last
+                    Case { 1, "Factory/Default", true, false, "Factory/Whisper Smasher", 82.0f },
+                    Case { 1, "Factory/Punchy Pancakes", false, false, "Factory/Glue Factory", 64.0f },
+                    Case { 0, "Factory/Glue Factory", true, false, "Factory/Drumzilla Hug", 28.0f } })
     {
+        auto& button = c.next ? e.nextPresetButton : e.prevPresetButton;
+        SCOPED_TRACE (juce::String (c.from) + (c.key ? (c.next ? " Shift+Right" : " Shift+Left") : " " + button.getButtonText())
+                      + " in slot " + juce::String (c.slot));
+        e.buttonClicked (c.slot == 0 ? &e.slotAButton : &e.slotBButton);
+        e.loadPresetIntoActiveSlot (c.from);
+        ASSERT_EQ (e.activeSlot, c.slot);
+        juce::String otherBefore, unused;
+        c.slot == 0 ? processor->getSlotPresetNames (unused, otherBefore) : processor->getSlotPresetNames (otherBefore, unused);
+
+        const auto placementBefore = processor->parameterState.getRawParameterValue (ParamIDs::filterButton)->load();
         e.buttonFlash.setVisible (false);
-        ASSERT_TRUE (press (e, key));
+        if (c.key)
+        {
+            ASSERT_TRUE (press (e, c.next ? right : left));
+        }
+        else
+        {
+            button.triggerClick(); // through the button's listener, as a click
+            edtest::pump (40);
+        }
+
+        EXPECT_EQ (e.slotMirrors[(size_t) c.slot].presetKey, c.to);
+        juce::String nameA, nameB;
+        processor->getSlotPresetNames (nameA, nameB);
+        EXPECT_EQ (c.slot == 0 ? nameA : nameB, c.to);
+        EXPECT_EQ (c.slot == 0 ? nameB : nameA, otherBefore) << "the other slot keeps its preset";
+        EXPECT_FLOAT_EQ (snap(), c.snapValue);
         EXPECT_TRUE (e.buttonFlash.isVisible());
-        EXPECT_EQ (e.buttonFlash.getBounds(), button->getBounds());
-        EXPECT_TRUE (e.presetListValid); // the list was built for the step
+        // A preset that moves the filters flashes their button last (its attachment clicks it).
+        if (processor->parameterState.getRawParameterValue (ParamIDs::filterButton)->load() == placementBefore)
+        {
+            EXPECT_EQ (e.buttonFlash.getBounds(), button.getBounds());
+        }
     }
 }

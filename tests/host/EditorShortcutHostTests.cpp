@@ -190,17 +190,30 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() > 200; }));
         EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() < 20; }));
 
-        // P opens and closes the preset menu; Shift+Right then Shift+Left return to the same preset.
-        for (int i = 0; i < 2; ++i)
+        // P opens the preset menu under the top bar, and closes it again.
+        pump (400);
+        const auto noMenu = HostTest::captureScreen (area);
+        auto menuPixelsChanged = [&] { return differingPixels (noMenu, HostTest::captureScreen (area), presetMenuArea); };
+        EXPECT_TRUE (plugin.keyUntil (XK_p, false, [&] { return menuPixelsChanged() > 200; }));
+        EXPECT_TRUE (plugin.keyUntil (XK_p, false, [&] { return menuPixelsChanged() < 20; }));
+
+        // Shift+Right and Shift+Left load the next and the previous preset into the live slot A,
+        // wrapping before the first: its key and its Snap.
+        auto* snap = HostTest::findParameter (*instance, "Snap", "Pedal");
+        ASSERT_NE (snap, nullptr);
+        ASSERT_EQ (stateOf (*instance)->getStringAttribute ("slotPresetA"), "Factory/Default");
+        struct Step { bool right; const char* key; float snapValue; };
+        for (auto step : { Step { true, "Factory/Drumzilla Hug", 0.28f }, Step { false, "Factory/Default", 0.5f },
+                           Step { false, "Factory/Whisper Smasher", 0.82f } })
         {
-            plugin.key (XK_p);
-            pump (300);
+            SCOPED_TRACE (step.key);
+            plugin.key (step.right ? XK_Right : XK_Left, true);
+            EXPECT_TRUE (HostTest::waitUntil ([&]
+            {
+                return stateOf (*instance)->getStringAttribute ("slotPresetA") == step.key
+                    && std::abs (snap->getValue() - step.snapValue) < 1.0e-4f;
+            })) << stateOf (*instance)->getStringAttribute ("slotPresetA") << " " << snap->getValue();
         }
-        const auto presetBefore = stateOf (*instance)->getStringAttribute ("slotPresetA");
-        plugin.key (XK_Right, true);
-        plugin.key (XK_Left, true);
-        pump (100);
-        EXPECT_EQ (stateOf (*instance)->getStringAttribute ("slotPresetA"), presetBefore);
 
         // With the shortcut switch off (restored with the host state) keys do nothing; back on,
         // they work again.
