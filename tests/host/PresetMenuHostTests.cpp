@@ -52,7 +52,46 @@ void clickEditorAt (juce::Point<int> editorPoint)
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     XFlush (display);
     XCloseDisplay (display);
-    pump (300); // the menu fades in over 150 ms; dialogs and loads follow on the message loop
+    pump (30);
+}
+
+const juce::Rectangle<int> editorOnScreen { HostTest::EditorWindow::originX, HostTest::EditorWindow::originY, 512, 528 };
+// Editor areas where the menu appears, and where only a dialog's dim over the window changes.
+const juce::Rectangle<int> menuArea { menuLeft, menuTop + 8, menuWidth, 200 };
+const juce::Rectangle<int> belowTheMenu { 0, 440, 512, 80 };
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); y += 4)
+        for (int x = area.getX(); x < area.getRight(); x += 4)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+/** The editor as shown once fades and flashes have ended: two captures in a row agree. */
+juce::Image settledEditor()
+{
+    auto last = HostTest::captureScreen (editorOnScreen);
+    for (int i = 0; i < 50; ++i)
+    {
+        pump (120);
+        auto now = HostTest::captureScreen (editorOnScreen);
+        if (differingPixels (last, now, now.getBounds()) == 0)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+/** Clicks a point once the editor has settled, then waits until an area of it has changed: a
+    menu or a dialog has appeared. A slow machine only takes longer. */
+void clickAndWaitForChange (juce::Point<int> editorPoint, juce::Rectangle<int> area, const char* what)
+{
+    const auto before = settledEditor();
+    clickEditorAt (editorPoint);
+    EXPECT_TRUE (waitFor ([&] { return differingPixels (before, HostTest::captureScreen (editorOnScreen), area) > 200; }, 10000))
+        << what << " did not appear";
 }
 
 /** Opens the instance's editor in a host window, runs the steps, and closes it again. */
@@ -85,19 +124,6 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
-    // First instance: menu, "Glue Factory" (row 3); menu again, "Save Preset" (row 7 after the
-    // factory group), CONFIRM the proposed name.
-    withHostedEditor (*first, [&]
-    {
-        clickEditorAt (presetNameButtonCentre);
-        clickEditorAt (menuRowCentre (3));
-        clickEditorAt (presetNameButtonCentre);
-        clickEditorAt (menuRowCentre (7));
-        clickEditorAt (nameDialogConfirmCentre);
-        EXPECT_TRUE (waitFor ([&] { return saved.existsAsFile(); }));
-    });
-    ASSERT_TRUE (saved.existsAsFile());
-
     const auto valuesOf = [] (juce::AudioPluginInstance& instance)
     {
         juce::StringArray values;
@@ -105,15 +131,32 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
             values.add (p->getName (64) + "=" + p->getCurrentValueAsText());
         return values.joinIntoString (", ");
     };
+
+    // First instance: menu, "Glue Factory" (row 3); menu again, "Save Preset" (row 7 after the
+    // factory group), CONFIRM the proposed name.
+    withHostedEditor (*first, [&]
+    {
+        const auto atStart = valuesOf (*first);
+        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
+        clickEditorAt (menuRowCentre (3));
+        EXPECT_TRUE (waitFor ([&] { return valuesOf (*first) != atStart; }, 10000)) << "Glue Factory did not load";
+        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
+        clickAndWaitForChange (menuRowCentre (7), belowTheMenu, "the name dialog");
+        settledEditor();
+        clickEditorAt (nameDialogConfirmCentre);
+        EXPECT_TRUE (waitFor ([&] { return saved.existsAsFile(); }, 10000));
+    });
+    ASSERT_TRUE (saved.existsAsFile());
+
     const auto glueValues = valuesOf (*first);
     ASSERT_NE (valuesOf (*second), glueValues);
 
     // Second instance: its menu now has a USER group after the factory one; choosing its row loads it.
     withHostedEditor (*second, [&]
     {
-        clickEditorAt (presetNameButtonCentre);
+        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
         clickEditorAt (menuRowCentre (7)); // 0 FACTORY, 1..5 its presets, 6 USER, 7 "My Preset"
-        EXPECT_TRUE (waitFor ([&] { return valuesOf (*second) == glueValues; }, 1000));
+        EXPECT_TRUE (waitFor ([&] { return valuesOf (*second) == glueValues; }, 10000));
     });
     EXPECT_EQ (valuesOf (*second), glueValues);
 
