@@ -173,14 +173,20 @@ void QuarvelAudioProcessorEditor::handleAsyncUpdate()
     if (! slotsChanged.exchange (false))
         return;
 
+    // A host restore may have made the other slot live and replaced both slots' names, flags and
+    // baselines: the view follows the processor, never the slot it showed before.
     juce::String names[2];
     audioProcessor.getSlotPresetNames (names[0], names[1]);
-    for (size_t slot = 0; slot < 2; ++slot)
+    for (int slot = 0; slot < 2; ++slot)
     {
-        if (names[slot].isNotEmpty())
-            slotMirrors[slot].presetKey = names[slot];
-        slotMirrors[slot].dirty = audioProcessor.dirty[slot].load();
+        if (names[slot].trim().isNotEmpty())
+            slotMirrors[(size_t) slot].presetKey = names[slot].trim();
+        copyProcessorSlotInfo (slot);
     }
+
+    activeSlot = audioProcessor.isStateA.load() ? 0 : 1;
+    slotAButton.setActive (activeSlot == 0);
+    slotBButton.setActive (activeSlot == 1);
 
     updatePresetNameDisplay();
     repaint();

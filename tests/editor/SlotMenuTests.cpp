@@ -2,6 +2,7 @@
 #include "SlotMenuTestSupport.h"
 
 using slottest::SlotMenuFixture;
+using slottest::pumpBriefly;
 
 namespace
 {
@@ -328,4 +329,87 @@ TEST (SlotView, ASlotWithoutSettingsKeepsItsMirrorAndRefreshTakesTheProcessorFla
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     edtest::pump (250);
+}
+
+// Hosts restore their state with the window open (undo, their own presets, project recall).
+TEST_F (SlotMenuFixture, AHostRestoreWithTheWindowOpenShowsTheLiveSlotAndThePresetStepLoadsIntoIt)
+{
+    if (! showOnScreen())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    struct Case { int live; const char* shownName; };
+    for (auto c : { Case { 1, " Kick * " }, Case { 0, " Alpha * " } })
+    {
+        SCOPED_TRACE (c.live);
+        const int other = 1 - c.live;
+        auto& e = open(); // a new window each round, on the processor the last round left
+        showOnScreen();
+
+        // Saved: A "User/Alpha" edited, B "User/Kick" with its own settings and baseline, edited;
+        // the case's slot live.
+        processor->switchToSlotA();
+        processor->setSlotPresetName (0, "User/Alpha");
+        set (ParamIDs::inputGain, 0.0f);
+        processor->captureSlotBaseline (0);
+        set (ParamIDs::inputGain, -4.0f);
+        giveSlotBItsOwnSettings();
+        if (c.live == 1)
+        {
+            ASSERT_TRUE (processor->switchToSlotB());
+        }
+        ASSERT_TRUE (processor->dirty[0].load() && processor->dirty[1].load());
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+
+        // The window moves to the other slot and edits it; then the host restores.
+        e.buttonClicked (other == 0 ? &e.slotAButton : &e.slotBButton);
+        set (ParamIDs::snapPedalSnap, 20.0f);
+        pumpBriefly();
+        ASSERT_EQ (e.activeSlot, other);
+
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto start = juce::Time::getMillisecondCounter();
+        while (e.presetNameButton.getButtonText() != c.shownName && juce::Time::getMillisecondCounter() - start < 3000)
+            edtest::pump (10);
+        edtest::pump (50);
+
+        // What shows is the live slot: its mark, its name and its edited flag.
+        ASSERT_EQ (processor->isStateA.load(), c.live == 0);
+        EXPECT_EQ (e.activeSlot, c.live);
+        EXPECT_EQ (e.slotAButton.active, c.live == 0);
+        EXPECT_EQ (e.slotBButton.active, c.live == 1);
+        EXPECT_EQ (e.presetNameButton.getButtonText(), juce::String (c.shownName));
+        for (int slot : { 0, 1 })
+        {
+            SCOPED_TRACE (slot);
+            const auto& m = e.slotMirrors[(size_t) slot];
+            EXPECT_EQ (m.presetKey, presetName (slot));
+            EXPECT_EQ (m.dirty, processor->dirty[slot].load());
+            EXPECT_EQ (m.hasBaseline, processor->hasBaseline[slot].load());
+            const auto base = processorBaseline (slot);
+            EXPECT_TRUE (std::equal (base.begin(), base.end(), m.baseline.begin()));
+        }
+
+        // The next preset goes into the live slot; the other keeps its name, settings, baseline and flag.
+        const auto otherName = presetName (other);
+        const auto otherBaseline = processorBaseline (other);
+        juce::MemoryBlock otherSettings;
+        ASSERT_TRUE (processor->getSlotStateBlob (other, otherSettings));
+        e.buttonClicked (&e.nextPresetButton);
+        pumpBriefly();
+
+        EXPECT_NE (presetName (c.live), c.live == 0 ? "User/Alpha" : "User/Kick");
+        EXPECT_EQ (presetName (c.live), e.slotMirrors[(size_t) c.live].presetKey);
+        EXPECT_FALSE (processor->dirty[c.live].load());
+        EXPECT_EQ (presetName (other), otherName);
+        EXPECT_EQ (processorBaseline (other), otherBaseline);
+        EXPECT_TRUE (processor->dirty[other].load());
+        juce::MemoryBlock otherAfter;
+        ASSERT_TRUE (processor->getSlotStateBlob (other, otherAfter));
+        EXPECT_EQ (otherAfter, otherSettings);
+        EXPECT_EQ (e.slotMirrors[(size_t) other].presetKey, otherName);
+
+        close();
+        pumpBriefly();
+    }
 }

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
+#include "HostedEditorSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -33,6 +41,97 @@ juce::String slotParamValue (const juce::XmlElement& ours, const char* slotChild
         if (param->getStringAttribute ("id") == id)
             return param->getStringAttribute ("value");
     return {};
+}
+
+// The window's top bar: the preset name with its edited mark, "<", ">", "A" and "B".
+const juce::Rectangle<int> topBar { 136, 15, 320, 34 };
+const juce::Point<int> nextPresetButton { 360, 32 };
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return std::numeric_limits<int>::max();
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+/** Moves the pointer through the X server, as a user's hand. */
+void movePointerTo (juce::Point<int> screenPoint)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
+        XFlush (display);
+        XCloseDisplay (display);
+    }
+}
+
+/** What the top bar shows once it holds still, with the pointer away from it. */
+juce::Image topBarOf (HostTest::EditorWindow& window)
+{
+    movePointerTo ({ 1200, 1000 });
+    auto shot = HostTest::captureScreen (topBar + window.getScreenPosition());
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        HostTest::pump (200);
+        auto next = HostTest::captureScreen (topBar + window.getScreenPosition());
+        if (differingPixels (shot, next) == 0)
+            break;
+        shot = next;
+    }
+    return shot;
+}
+
+/** A left click through the X server, as a user's. */
+void clickAt (juce::Point<int> screenPoint)
+{
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
+    XFlush (display);
+    HostTest::pump (60);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XFlush (display);
+    HostTest::pump (30);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XFlush (display);
+    XCloseDisplay (display);
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
+        HostTest::pump (20);
+    }
+    return true;
+}
+
+void restore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    instance.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+/** Opens the instance's editor in a host window, runs the steps, and closes it again. */
+void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (HostTest::EditorWindow&)>& steps)
+{
+    movePointerTo ({ 1200, 1000 }); // a window opening under the pointer starts hovered
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        HostTest::EditorWindow window (*editor);
+        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        steps (window);
+    }
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
+    HostTest::pump (50);
 }
 } // namespace
 
@@ -125,4 +224,98 @@ TEST (HostedSlotState, RestoringIntoAFreshInstanceKeepsTheWholeABSituationButNot
 
     original->releaseResources();
     restored->releaseResources();
+}
+
+// Hosts restore their state with the plug-in window open: undo, their own presets, project recall.
+TEST (HostedEditorSlots, ARestoreWithTheWindowOpenShowsTheLiveSlotAndTheNextPresetGoesIntoIt)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    auto instance = HostTest::load (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    // Both slots named, with settings of their own, and edited against the default's baseline.
+    const auto initial = stateOf (*instance);
+    auto ours = pluginElement (initial);
+    ASSERT_NE (ours, nullptr);
+    const auto defaultText = ours->getChildByName ("STATE_A")->getAllSubText();
+    juce::StringPairArray aValues, bValues;
+    aValues.set ("inputGain", "3.0");
+    bValues.set ("inputGain", "-6.0");
+    bValues.set ("snapPedalSnap", "80.0");
+    ours->getChildByName ("STATE_A")->getFirstChildElement()->setText (slotTextWith (defaultText, aValues));
+    ours->getChildByName ("STATE_B")->getFirstChildElement()->setText (slotTextWith (defaultText, bValues));
+    ours->setAttribute ("slotPresetA", "User/Alpha");
+    ours->setAttribute ("slotPresetB", "User/Kick");
+    for (auto* slot : { "A", "B" })
+    {
+        ours->setAttribute (juce::String ("slotDirty") + slot, "1");
+        ours->setAttribute (juce::String ("slotHasBaseline") + slot, "1");
+        ours->setAttribute (juce::String ("slotBaseline") + slot + "01", ours->getStringAttribute ("slotBaselineA01"));
+    }
+    const auto names = std::array<juce::String, 2> { "User/Alpha", "User/Kick" };
+    auto stateWithLive = [&] (int slot)
+    {
+        ours->setAttribute ("isStateA", slot == 0 ? "1" : "0");
+        return withPluginElement (initial, *ours);
+    };
+    const std::array<juce::MemoryBlock, 2> states { stateWithLive (0), stateWithLive (1) };
+
+    // What a window opened on each state shows.
+    std::array<juce::Image, 2> shown;
+    for (int live : { 0, 1 })
+    {
+        restore (*instance, states[(size_t) live]);
+        withHostedEditor (*instance, [&] (HostTest::EditorWindow& window) { shown[(size_t) live] = topBarOf (window); });
+        ASSERT_TRUE (shown[(size_t) live].isValid());
+    }
+    ASSERT_GT (differingPixels (shown[0], shown[1]), 100) << "the marks and the names differ";
+
+    for (int live : { 1, 0 })
+    {
+        const int other = 1 - live;
+        SCOPED_TRACE (live);
+        restore (*instance, states[(size_t) other]);
+        withHostedEditor (*instance, [&] (HostTest::EditorWindow& window)
+        {
+            EXPECT_TRUE (waitFor ([&] { return differingPixels (topBarOf (window), shown[(size_t) other]) < 10; }));
+
+            // With the window open the host restores the state that makes the other slot live.
+            restore (*instance, states[(size_t) live]);
+            EXPECT_TRUE (waitFor ([&] { return differingPixels (topBarOf (window), shown[(size_t) live]) < 10; }))
+                << differingPixels (topBarOf (window), shown[(size_t) live]) << " pixels differ";
+
+            const auto restored = pluginElement (stateOf (*instance));
+            ASSERT_NE (restored, nullptr);
+            ASSERT_EQ (restored->getStringAttribute ("isStateA"), live == 0 ? "1" : "0");
+            const auto slotName = [] (int slot) { return juce::String ("slotPreset") + (slot == 0 ? "A" : "B"); };
+            const auto slotChild = [] (int slot) { return juce::String ("STATE_") + (slot == 0 ? "A" : "B"); };
+            const auto otherAttribute = [other] (const char* prefix, const char* suffix = "")
+            { return juce::String (prefix) + (other == 0 ? "A" : "B") + suffix; };
+
+            // ">" loads the next preset into the live slot; the other keeps its name, settings,
+            // baseline and edited flag.
+            clickAt (window.getScreenPosition() + nextPresetButton);
+            EXPECT_TRUE (waitFor ([&]
+            {
+                const auto now = pluginElement (stateOf (*instance));
+                return now != nullptr && now->getStringAttribute (slotName (live)) != names[(size_t) live];
+            })) << "no preset was loaded into the live slot";
+
+            const auto after = pluginElement (stateOf (*instance));
+            ASSERT_NE (after, nullptr);
+            EXPECT_EQ (after->getStringAttribute ("isStateA"), live == 0 ? "1" : "0");
+            EXPECT_TRUE (after->getStringAttribute (slotName (live)).startsWith ("Factory/"))
+                << after->getStringAttribute (slotName (live));
+            EXPECT_EQ (after->getStringAttribute (slotName (other)), names[(size_t) other]);
+            EXPECT_EQ (after->getChildByName (slotChild (other))->getAllSubText(),
+                       restored->getChildByName (slotChild (other))->getAllSubText());
+            EXPECT_EQ (after->getStringAttribute (otherAttribute ("slotDirty")), "1");
+            EXPECT_EQ (after->getStringAttribute (otherAttribute ("slotBaseline", "01")),
+                       restored->getStringAttribute (otherAttribute ("slotBaseline", "01")));
+        });
+    }
+    instance->releaseResources();
 }
