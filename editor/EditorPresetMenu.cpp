@@ -244,22 +244,9 @@ void QuarvelAudioProcessorEditor::repositionPresetMenu (juce::Component::SafePoi
 
 void QuarvelAudioProcessorEditor::closePresetMenu()
 {
-    if (! isOnMessageThread())
-    {
-        presetMenuBox = nullptr;
-        return;
-    }
-
-    if (auto* box = dynamic_cast<juce::CallOutBox*> (presetMenuBox.getComponent()))
-    {
-        juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
-        box->removeComponentListener (this);
-        box->setLookAndFeel (nullptr);
-        box->dismiss();
-    }
-
-    presetMenuBox = nullptr;
-    releaseMenuHoverLocks();
+    dismissMenuBox (presetMenuBox);
+    if (mayTouchComponents())
+        releaseMenuHoverLocks();
 }
 
 void QuarvelAudioProcessorEditor::togglePresetMenu()

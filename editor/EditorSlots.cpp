@@ -167,16 +167,5 @@ void QuarvelAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
 
 void QuarvelAudioProcessorEditor::closeSlotMenu()
 {
-    if (isOnMessageThread())
-    {
-        if (auto* box = dynamic_cast<juce::CallOutBox*> (slotMenuBox.getComponent()))
-        {
-            juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
-            box->removeComponentListener (this);
-            box->setLookAndFeel (nullptr); // no-op when none is set
-            box->dismiss();
-        }
-    }
-
-    slotMenuBox = nullptr;
+    dismissMenuBox (slotMenuBox);
 }

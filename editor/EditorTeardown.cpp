@@ -19,15 +19,10 @@ QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
     inputMeter.clearSources();
     outputMeter.clearSources();
 
-    if (isOnMessageThread())
+    if (mayTouchComponents())
     {
         cancelPendingUpdate();
         panelAnimator.cancelAllAnimations (true);
-        // A box outlives the editor until it deletes itself: it must not report back here.
-        for (auto* box : { presetMenuBox.getComponent(), slotMenuBox.getComponent() })
-            if (box != nullptr)
-                box->removeComponentListener (this);
-
         closePresetMenu();
         closeSlotMenu();
         endSliderDrags();
@@ -37,8 +32,10 @@ QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
     }
     else
     {
-        presetMenuBox = nullptr;
-        slotMenuBox = nullptr;
+        // Nobody holds the message manager: only a window off screen may be taken apart here, and
+        // its boxes still must not report to us once we are gone.
+        dismissMenuBox (presetMenuBox);
+        dismissMenuBox (slotMenuBox);
         deleteDialogHosts();
         topDialog = nullptr;
         dialogCount = 0;
@@ -70,9 +67,32 @@ QuarvelAudioProcessorEditor::~QuarvelAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+bool QuarvelAudioProcessorEditor::mayTouchComponents() const
+{
+    return juce::MessageManager::existsAndIsLockedByCurrentThread();
+}
+
+void QuarvelAudioProcessorEditor::dismissMenuBox (juce::Component::SafePointer<juce::Component>& box)
+{
+    // The box deletes itself later, on the message thread: until then it must neither call us as
+    // its listener nor use the look-and-feel we may be the last to hold.
+    if (auto* c = box.getComponent())
+    {
+        c->removeComponentListener (this);
+        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (c))
+        {
+            if (mayTouchComponents())
+                juce::Desktop::getInstance().getAnimator().cancelAnimation (callOut, true);
+            callOut->setLookAndFeel (nullptr);
+            callOut->dismiss();
+        }
+    }
+    box = nullptr;
+}
+
 void QuarvelAudioProcessorEditor::detachChildCallbacks()
 {
-    if (! isOnMessageThread())
+    if (! mayTouchComponents())
         return;
 
     stopTimer();

@@ -315,6 +315,11 @@ private:
     void attachKnobOverlay (SmallKnobTextOverlay& caption, InteractiveSlider& knob, const juce::String& text, int unitMode);
     void detachChildCallbacks();
     void deleteDialogHosts();
+    /** The message thread, or a host thread holding the message manager's lock (JUCE's VST3
+        wrapper deletes the window so): either may use the components. */
+    bool mayTouchComponents() const;
+    /** Unhooks and dismisses an open call-out box and forgets it; safe on the thread deleting the window. */
+    void dismissMenuBox (juce::Component::SafePointer<juce::Component>& box);
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
     bool isOnMessageThread() const;
     /** The processor's edited flag, baseline flag and (when set) baseline of a slot into its mirror. */

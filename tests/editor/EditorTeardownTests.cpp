@@ -2,6 +2,9 @@
 #include "GestureCounter.h"
 #include "EditorTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 using edtest::EditorFixture;
 
 namespace
@@ -172,5 +175,73 @@ TEST_F (EditorFixture, ReopeningLeavesOneRegistrationPerOpenEditor)
         clickHostWindow();
         processor->sendSynchronousChangeMessage();
         edtest::pump (30);
+    }
+}
+
+// Hosts delete the window on their own thread too, holding the message manager's lock (JUCE's
+// VST3 wrapper does so on Linux): the open menu, a dialog and a drag end as on the message thread.
+TEST_F (EditorFixture, ClosingWithAMenuOpenClosesItOnAnyThread)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "a call-out box takes the keyboard focus, which only a showing window gives (run under xvfb-run)";
+
+    struct Case { const char* name; bool presetMenu; bool fromAnotherThread; };
+    for (auto c : { Case { "preset menu, message thread", true, false },
+                    Case { "slot menu, message thread", false, false },
+                    Case { "preset menu, host thread", true, true },
+                    Case { "slot menu, host thread", false, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto& e = open();
+        e.addToDesktop (0);
+        e.setVisible (true);
+
+        int completed = 0, deleted = 0;
+        std::unique_ptr<juce::Component> dialog = std::make_unique<CountingHost> (completed, deleted);
+        e.pushEmbeddedDialog (dialog);
+        GestureCounter snap (processor->parameterState.getParameter (ParamIDs::snapPedalSnap));
+        beginDrag (e.pedalSnapKnob);
+        ASSERT_EQ (snap.begins.load(), 1);
+
+        if (c.presetMenu)
+            e.showPresetMenu();
+        else
+            e.showSlotMenu (1, e.slotBButton);
+        juce::Component::SafePointer<juce::Component> box (c.presetMenu ? e.presetMenuBox.getComponent()
+                                                                         : e.slotMenuBox.getComponent());
+        ASSERT_NE (box.getComponent(), nullptr);
+        ASSERT_EQ (box->getParentComponent(), &e);
+        edtest::pump (5); // the menu's delayed repositioning is still to come, its fade still running
+        completed = 0;    // the menu took the focus; only what closing does counts
+
+        if (c.fromAnotherThread)
+        {
+            std::atomic<bool> closed { false };
+            std::thread host ([this, &closed]
+            {
+                const juce::MessageManagerLock lock;
+                close();
+                closed = true;
+            });
+            const auto start = juce::Time::getMillisecondCounter();
+            while (! closed && juce::Time::getMillisecondCounter() - start < 10000)
+                edtest::pump (5);
+            host.join();
+        }
+        else
+        {
+            close();
+        }
+
+        EXPECT_EQ (deleted, 1);
+        EXPECT_EQ (completed, 0);
+        EXPECT_EQ (snap.ends.load(), 1); // the host is not left touched
+
+        // The box deletes itself without reporting to the closed window; nothing stays modal.
+        const auto start = juce::Time::getMillisecondCounter();
+        while (box != nullptr && juce::Time::getMillisecondCounter() - start < 5000)
+            edtest::pump (10);
+        EXPECT_EQ (box.getComponent(), nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
 }
