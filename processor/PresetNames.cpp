@@ -6,11 +6,20 @@ constexpr int maxPresetNameLength = 64;
 constexpr auto presetExtension = ".havrel";
 constexpr int extensionLength = 7;
 
-juce::String withoutTrailingDotsAndSpaces (juce::String s)
+/** Drops trailing dots and spaces, which Windows drops from file names, and every trailing extension in any
+    letter case: a name must reach its own file, and the store reads a key ending in the extension as the
+    name without it. */
+juce::String withoutTrailingDotsSpacesAndExtensions (juce::String s)
 {
-    while (s.isNotEmpty() && (s.endsWithChar ('.') || s.endsWithChar (' ')))
-        s = s.dropLastCharacters (1);
-    return s.trim();
+    for (s = s.trim();; s = s.trim())
+    {
+        if (s.endsWithChar ('.') || s.endsWithChar (' '))
+            s = s.dropLastCharacters (1);
+        else if (s.endsWithIgnoreCase (presetExtension))
+            s = s.dropLastCharacters (extensionLength);
+        else
+            return s;
+    }
 }
 
 bool isInvalidName (const juce::String& s) { return s.isEmpty() || s == "." || s == ".."; }
@@ -39,8 +48,6 @@ juce::String sanitisePresetName (const juce::String& typed, juce::String& error)
 {
     error = {};
     auto s = typed.trim();
-    if (s.endsWithIgnoreCase (presetExtension))
-        s = s.dropLastCharacters (extensionLength);
 
     // Control characters and characters that no file system in use accepts in a name.
     const juce::String forbidden ("\"*/:<>?\\|");
@@ -56,7 +63,7 @@ juce::String sanitisePresetName (const juce::String& typed, juce::String& error)
     while (s.contains ("  "))
         s = s.replace ("  ", " ");
 
-    s = withoutTrailingDotsAndSpaces (s.trim());
+    s = withoutTrailingDotsSpacesAndExtensions (s);
     if (isInvalidName (s))
     {
         error = "Preset name is invalid.";
@@ -72,7 +79,7 @@ juce::String sanitisePresetName (const juce::String& typed, juce::String& error)
     if (s.length() > maxPresetNameLength)
         s = s.substring (0, maxPresetNameLength).trim();
 
-    s = withoutTrailingDotsAndSpaces (s);
+    s = withoutTrailingDotsSpacesAndExtensions (s);
     if (isInvalidName (s))
     {
         error = "Preset name is invalid.";

@@ -196,9 +196,11 @@ bool PresetStore::savePresetFile (const juce::File& file, juce::String& error)
 //==============================================================================
 juce::String PresetStore::keyForFile (const juce::File& file) const
 {
-    return file.getRelativePathFrom (presetsRoot)
-        .replaceCharacter ('\\', '/')
-        .upToLastOccurrenceOf (fileExtension, false, false);
+    // Only the extension itself goes, matched as the listing matches it: a name may contain it too.
+    const auto path = file.getRelativePathFrom (presetsRoot).replaceCharacter ('\\', '/');
+    const bool hasExtension = juce::File::areFileNamesCaseSensitive() ? path.endsWith (fileExtension)
+                                                                      : path.endsWithIgnoreCase (fileExtension);
+    return hasExtension ? path.dropLastCharacters (extensionLength) : path;
 }
 
 juce::StringArray PresetStore::listPresetNames() const
@@ -220,10 +222,20 @@ juce::File PresetStore::userPresetFile (const juce::String& name) const
 
 juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
 {
-    auto k = keyOrName.trim().replaceCharacter ('\\', '/');
-    if (k.endsWithIgnoreCase (fileExtension))
-        k = k.dropLastCharacters (extensionLength).trim();
+    const auto k = keyOrName.trim().replaceCharacter ('\\', '/');
+    if (! k.endsWithIgnoreCase (fileExtension))
+        return fileForKey (k);
 
+    // A key written with the extension means the file without it, unless the key is a file's own: a
+    // preset whose name ends with the extension (saved by hand, or by an older version) lists under it.
+    const auto own = fileForKey (k);
+    if (own.existsAsFile())
+        return own;
+    return fileForKey (k.dropLastCharacters (extensionLength).trim());
+}
+
+juce::File PresetStore::fileForKey (const juce::String& k) const
+{
     // Keys come from host state and typed text: never let one name a file outside the presets folder.
     if (couldLeaveFolder (k))
         return {};

@@ -29,8 +29,12 @@ public:
     /** The user preset file for a name; an empty File when the name would leave the User folder. */
     juce::File userPresetFile (const juce::String& name) const;
 
-    /** The file for a preset key or bare name; an empty File when the key points outside the presets folder. */
+    /** The file for a preset key or bare name; an empty File when the key points outside the presets folder.
+        A listed key always gives back its own file. */
     juce::File resolvePresetFile (const juce::String& keyOrName) const;
+
+    /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
+    juce::String keyForFile (const juce::File& file) const;
 
     /** Applies a preset file to the parameters. Returns false, changing nothing, for a missing,
         unparseable or foreign file. */
@@ -57,8 +61,8 @@ public:
     juce::File presetsRoot, factoryFolder, userFolder;
 
 private:
-    /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
-    juce::String keyForFile (const juce::File& file) const;
+    /** The file of a key taken as it is (trimmed, "/" separated); the User folder before the Factory folder for a bare name. */
+    juce::File fileForKey (const juce::String& key) const;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)
 };

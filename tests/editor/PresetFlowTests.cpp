@@ -134,6 +134,31 @@ TEST_F (PresetLoad, AFileThatCannotBeAppliedIsNotShownAsLoaded)
     EXPECT_FALSE (e.presetLoadFlash.isVisible());
 }
 
+TEST_F (PresetLoad, APresetNamedWithTheExtensionLoadsAndDeletesAsItself)
+{
+    // Older versions saved "Tom.havrel" as Tom.havrel.havrel, beside a preset Tom.
+    auto& p = *processor;
+    const auto tom = writeUserPreset (p, "Tom", ParamIDs::globalMix, 0.7f);
+    const auto older = writeUserPreset (p, "Tom.havrel", ParamIDs::globalMix, 0.3f);
+    ASSERT_EQ (older.getFileName(), "Tom.havrel.havrel");
+    auto& e = open();
+    DialogRecorder dialogs;
+    e.rebuildPresetList();
+    EXPECT_TRUE (isListed (e, "User/Tom"));
+    EXPECT_TRUE (isListed (e, "User/Tom.havrel"));
+
+    setParameter (p, ParamIDs::globalMix, 0.5f);
+    e.loadPresetIntoActiveSlot ("User/Tom.havrel");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.3f, tolerance);
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Tom.havrel");
+    EXPECT_EQ (e.presetNameButton.getButtonText(), " Tom.havrel ");
+
+    e.confirmDeletePreset();
+    dialogs.answer (1);
+    EXPECT_FALSE (older.existsAsFile());
+    EXPECT_TRUE (tom.existsAsFile());
+}
+
 //==============================================================================
 using PresetSave = PresetFixture;
 
@@ -233,6 +258,59 @@ TEST_F (PresetSave, AnExistingNameAsksBeforeOverwriting)
             EXPECT_EQ (activeMirror (e).presetKey, "User/Kick");
             EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.7f, tolerance);
         }
+    }
+}
+
+TEST_F (PresetSave, EveryTypedNameSavesLoadsAndDeletesItsOwnFile)
+{
+    auto& p = *processor;
+    auto& e = open();
+    DialogRecorder dialogs;
+    const auto& store = storeOf (p);
+
+    struct Case { const char* typed; const char* name; bool asksToOverwrite; };
+    for (auto c : { Case { "Kick.havrel.havrel", "Kick", true }, Case { " Kick.HAVREL.havrel ", "Kick", true },
+                    Case { "Kick.havrel .", "Kick", true }, Case { "Kick.havrel x", "Kick.havrel x", false },
+                    Case { "Snare.havrel.havrel", "Snare", false } })
+    {
+        SCOPED_TRACE (c.typed);
+        const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+        e.loadPresetIntoActiveSlot ("Factory/Default");
+        setParameter (p, ParamIDs::globalMix, 0.6f);
+
+        e.showSavePresetDialog();
+        dialogs.answerName (1, c.typed);
+        if (c.asksToOverwrite)
+        {
+            ASSERT_EQ (dialogs.last().title, "Overwrite Preset");
+            EXPECT_EQ (dialogs.last().message, "\"" + juce::String (c.name) + "\" already exists. Overwrite it?");
+            dialogs.answer (1);
+        }
+        else
+        {
+            EXPECT_EQ (dialogs.last().title, "Save Preset") << "no question, no notice";
+        }
+
+        const auto key = "User/" + juce::String (c.name);
+        const auto file = store.userPresetFile (c.name);
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (activeMirror (e).presetKey, key);
+        EXPECT_EQ (processorSlotName (p, e.activeSlot), key);
+        EXPECT_EQ (e.presetNameButton.getButtonText(), " " + juce::String (c.name) + " ");
+        EXPECT_TRUE (isListed (e, key));
+
+        // The slot's preset loads back what was saved, not Kick.
+        setParameter (p, ParamIDs::globalMix, 0.9f);
+        e.loadPresetIntoActiveSlot (key);
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.6f, tolerance);
+        EXPECT_EQ (activeMirror (e).presetKey, key);
+
+        e.confirmDeletePreset();
+        ASSERT_EQ (dialogs.last().message, "Are you sure you want to permanently delete\n\"" + key + "\"?");
+        dialogs.answer (1);
+        EXPECT_FALSE (file.existsAsFile());
+        EXPECT_EQ (kick.existsAsFile(), ! c.asksToOverwrite) << "only the preset saved is deleted";
+        clearUserPresets (p);
     }
 }
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a preset file and as a typed preset name or key. A file that loads must leave
 // finite, in-range parameters that save and load back unchanged; a cleaned name must be safe to use
-// as a file name; no key may resolve outside the presets folder.
+// as a file name and its key must lead back to that file; no key may resolve outside the presets folder.
 #include "PresetFileReading.h"
 #include "StateSerialisation.h"
 #include "PresetStore.h"
@@ -90,6 +90,11 @@ struct Harness
                 fail ("unsafe cleaned name: " + cleaned.toStdString());
             if (name != cleaned)
                 fail ("a cleaned name does not map to its own user file: " + cleaned.toStdString());
+
+            // Save, load and delete reach a preset through its key: it must lead to the same file.
+            const auto file = store.userPresetFile (cleaned);
+            if (store.keyForFile (file) != "User/" + cleaned || store.resolvePresetFile ("User/" + cleaned) != file)
+                fail ("a cleaned name's key reaches another file: " + cleaned.toStdString());
         }
 
         const auto root = store.presetsRoot.getFullPathName() + "/";

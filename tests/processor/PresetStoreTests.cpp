@@ -286,6 +286,9 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
     writeRaw (user.getChildFile ("Mine.havrel"), presetXml ({}));
     writeRaw (user.getChildFile ("Glue Factory.havrel"), presetXml ({}));
     writeRaw (factory.getChildFile ("Only Factory.havrel"), presetXml ({}));
+    // A name ending with the extension, beside the preset of the shorter name (as older versions saved them).
+    writeRaw (user.getChildFile ("Old.havrel.havrel"), presetXml ({}));
+    writeRaw (user.getChildFile ("Old.havrel"), presetXml ({}));
 
     struct Case { const char* key; juce::File expected; };
     const Case cases[] = {
@@ -299,9 +302,18 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
         { "Factory/Glue Factory", factory.getChildFile ("Glue Factory.havrel") },
         { "Factory/Missing", factory.getChildFile ("Missing.havrel") },
         { "User/Sub/Deep", user.getChildFile ("Sub/Deep.havrel") },
+        { "User/Old.havrel", user.getChildFile ("Old.havrel.havrel") },
+        { "User/Old", user.getChildFile ("Old.havrel") },
+        { "Old.havrel", user.getChildFile ("Old.havrel.havrel") },
+        { "User/Old.havrel.havrel", user.getChildFile ("Old.havrel.havrel") },
+        { "User/Old.HAVREL ", user.getChildFile ("Old.havrel") }, // a key typed with the extension
     };
     for (const auto& c : cases)
         EXPECT_EQ (store.resolvePresetFile (c.key), c.expected) << c.key;
+
+    // What the menu lists, load and delete reach: every listed key must lead back to its own file.
+    for (const auto& key : store.listPresetNames())
+        EXPECT_EQ (store.keyForFile (store.resolvePresetFile (key)), key);
 }
 
 TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
@@ -328,6 +340,67 @@ TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
     EXPECT_FALSE (store.savePresetFile (store.userPresetFile ("../escape"), error));
     EXPECT_FALSE (error.isEmpty());
     EXPECT_FALSE (store.presetsRoot.getChildFile ("escape.havrel").exists());
+}
+
+TEST_F (PresetProcessorFixture, EveryCleanedNameReachesItsOwnFile)
+{
+    // Save, the overwrite question, load, the slot's name and delete must all mean one file. Kick
+    // exists; no other preset may be reached by a name that merely starts like it.
+    struct Case { juce::String typed, name; bool taken; };
+    const Case cases[] = {
+        { "Kick.havrel.havrel", "Kick", true },
+        { "Kick.HAVREL.havrel", "Kick", true },
+        { "Kick.havrel.HaVrEl.havrel", "Kick", true },
+        { "Kick.havrel .", "Kick", true },
+        { " Kick.havrel. .havrel ", "Kick", true },
+        { "Kick .havrel:", "Kick", true },
+        { "Kick.havrel\t.", "Kick", true },
+        { "Kick..havrel", "Kick", true },
+        { "Snare.havrel.havrel", "Snare", false },
+        { "Kick.havrelx", "Kick.havrelx", false },
+        { "Kick.havrel x", "Kick.havrel x", false },
+        { "Kick. havrel", "Kick. havrel", false },
+        // Cut to 64 characters just after an extension.
+        { juce::String::repeatedString ("k", 57) + ".havrel" + "tail", juce::String::repeatedString ("k", 57), false },
+    };
+
+    const auto kick = store.userFolder.getChildFile ("Kick.havrel");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        set (ParamIDs::hpfHz, 200);
+        juce::String error;
+        ASSERT_TRUE (store.savePresetFile (kick, error));
+        const auto kickText = readBytes (kick);
+
+        const auto name = sanitisePresetName (c.typed, error);
+        ASSERT_EQ (name, c.name);
+        const auto file = store.userPresetFile (name);
+        EXPECT_EQ (file.existsAsFile(), c.taken);
+        EXPECT_EQ (file == kick, c.taken);
+
+        set (ParamIDs::hpfHz, 700);
+        ASSERT_TRUE (store.savePresetFile (file, error));
+        if (! c.taken)
+        {
+            EXPECT_EQ (readBytes (kick), kickText);
+        }
+
+        const auto key = "User/" + name;
+        EXPECT_TRUE (store.listPresetNames().contains (key));
+        EXPECT_EQ (store.resolvePresetFile (key), file);
+
+        set (ParamIDs::hpfHz, 50);
+        ProbeStore probe (processor.parameterState);
+        ASSERT_TRUE (probe.store.loadPresetFile (probe.store.resolvePresetFile (key)));
+        EXPECT_EQ (probe.loadedKeys.joinIntoString ("|"), key);
+        EXPECT_NEAR (get (ParamIDs::hpfHz), 700.0f, 1e-3f);
+
+        if (! c.taken)
+        {
+            EXPECT_TRUE (file.deleteFile());
+        }
+    }
 }
 
 TEST (XmlGuard, MeasuresElementsDepthAndAttributesNotCharacters)
@@ -408,6 +481,10 @@ TEST (PresetNames, SanitiseCleansOrRefuses)
         { "", {}, invalid },
         { "   ", {}, invalid },
         { ".havrel", {}, invalid },
+        { ".havrel.HAVREL. .havrel", {}, invalid },
+        { "..havrel.havrel", {}, invalid },
+        { "con.havrel.havrel", {}, reserved },
+        { "LPT1 .havrel ", {}, reserved },
         { "con", {}, reserved },
         { "CoN", {}, reserved },
         { "nul.havrel", {}, reserved },
