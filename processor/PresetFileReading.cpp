@@ -138,8 +138,8 @@ juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValu
         dropNonFiniteValues (tree);
 
         // The loaded tree becomes the live state, which slots and the host state capture: it must
-        // be one they can read back.
-        if (! StateSerialisation::isWithinStateTreeLimits (tree))
+        // be one they can store and read back.
+        if (! StateSerialisation::isWithinStateTreeLimits (tree) || ! StateSerialisation::fitsInStateBlob (tree))
             return {};
     }
     return tree;

@@ -8,7 +8,7 @@ namespace PresetFileReading
 /** The file as a value tree, with one "PARAM" child per parameter and non-finite values dropped (so those
     parameters take their defaults). Bytes that are not UTF-8 are read as Latin-1. Invalid when the file
     is too large, not XML that JUCE's parser handles safely, repeats an attribute, or holds more than a
-    state may (see StateSerialisation::isWithinStateTreeLimits). */
+    state may (see StateSerialisation::isWithinStateTreeLimits and StateSerialisation::fitsInStateBlob). */
 juce::ValueTree readPresetTree (const juce::File& file, juce::AudioProcessorValueTreeState& state);
 
 } // namespace PresetFileReading

@@ -271,6 +271,27 @@ bool isWithinStateTreeLimits (const juce::ValueTree& tree)
     return elements <= maxStateTreeElements && attributeSigns <= maxStateTreeAttributeSigns;
 }
 
+bool fitsInStateBlob (const juce::ValueTree& tree)
+{
+    auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+
+    xml->removeAttribute ("isStateA");
+    xml->removeAttribute ("presetName");
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName ("PARAM") && child->getStringAttribute ("id") == ParamIDs::bypassOn)
+            xml->removeChildElement (child, true);
+        child = next;
+    }
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return blob.getSize() + appliedStateGrowthBytes <= maxStateBlobBytes;
+}
+
 bool isSafeXmlText (const juce::String& text)
 {
     return XmlShape (text).isSafe();

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "ParameterIDs.h"
+
 #include <memory>
 
 /** Limits and guarded parsing for serialised states that may come from a damaged or hostile host. */
@@ -27,6 +29,15 @@ inline constexpr int maxXmlAttributes = 1024;
 inline constexpr int maxStateTreeElements = 48;
 inline constexpr int maxStateTreeAttributeSigns = 512;
 bool isWithinStateTreeLimits (const juce::ValueTree& tree);
+
+/** What an apply may add to a tree before a slot captures it: for every parameter, a "PARAM" child
+    with its value written in full (a longest one is 65 bytes), whether it was missing or rewritten. */
+inline constexpr size_t maxAddedParameterBytes = 96;
+inline constexpr size_t appliedStateGrowthBytes = (ParamIDs::numSlotParameters + 1) * maxAddedParameterBytes;
+
+/** True when the tree, once live, still fits a slot's blob as the slot stores it (without the slot
+    metadata). Text grows when written back: every character outside ASCII becomes a numeric entity. */
+bool fitsInStateBlob (const juce::ValueTree& tree);
 
 /** dest := src. JUCE's copy assignment passes a null pointer to memcpy when src is empty. */
 inline void copyBlob (juce::MemoryBlock& dest, const juce::MemoryBlock& src)

@@ -68,11 +68,15 @@ TEST_F (PresetProcessorFixture, AFileThatDoesNotLoadLeavesTheSlotAlone)
 {
     writeRaw (store.userFolder.getChildFile ("Broken.havrel"), "<QUARVELParamsV1><PARAM id=");
     writeRaw (store.userFolder.getChildFile ("Foreign.havrel"), presetXml ({ { "hpfHz", "50" } }, "QUARVELStateV1"));
+    // Small enough to read, too large for a slot once its euro signs are written back as "&#8364;".
+    writeRaw (store.userFolder.getChildFile ("Oversized.havrel"),
+              "<QUARVELParamsV1 note=\"" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 300000)
+                  + "\"><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>");
     set (ParamIDs::globalMix, 20);
     const auto baselineBefore = baselineOf (processor, 0);
     ASSERT_TRUE (processor.dirty[0].load());
 
-    for (const auto* key : { "User/Broken", "User/Foreign", "User/Missing" })
+    for (const auto* key : { "User/Broken", "User/Foreign", "User/Oversized", "User/Missing" })
     {
         SCOPED_TRACE (key);
         EXPECT_FALSE (store.loadPresetFile (store.resolvePresetFile (key)));
@@ -80,6 +84,11 @@ TEST_F (PresetProcessorFixture, AFileThatDoesNotLoadLeavesTheSlotAlone)
         EXPECT_TRUE (processor.dirty[0].load());
         EXPECT_EQ (baselineOf (processor, 0), baselineBefore);
     }
+
+    // What is live can still be stored in a slot.
+    juce::MemoryBlock captured;
+    processor.captureStateBlob (captured);
+    EXPECT_TRUE (processor.isValidStateBlob (captured));
 }
 
 TEST_F (PresetProcessorFixture, WithSlotBActiveAPresetNamesSlotBOnly)

@@ -252,6 +252,9 @@ TEST_F (PresetProcessorFixture, CorruptOrForeignFilesAreNotLoaded)
         { "MoreThanAStateHolds", "<QUARVELParamsV1>" + juce::String::repeatedString ("<a/>", StateSerialisation::maxStateTreeElements)
                                      + "</QUARVELParamsV1>" },
         { "Unterminated", "<QUARVELParamsV1><PARAM id=\"hpfHz\" value=\"50\"/><!-- never closed" },
+        // Under the file limit, but written back into a state each character becomes "&#8364;".
+        { "GrowsPastAStateWhenWritten", "<QUARVELParamsV1 note=\"" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 300000)
+                                            + "\"><PARAM id=\"hpfHz\" value=\"50\"/></QUARVELParamsV1>" },
     };
     for (const auto& c : cases)
         writeRaw (folder.getChildFile (juce::String (c.name) + ".havrel"), c.content);
@@ -401,6 +404,60 @@ TEST_F (PresetProcessorFixture, EveryCleanedNameReachesItsOwnFile)
             EXPECT_TRUE (file.deleteFile());
         }
     }
+}
+
+TEST_F (PresetProcessorFixture, ThePresetsThatLoadAreTheOnesSlotsAndTheHostStateCanCarry)
+{
+    // Each euro sign takes three bytes in the file and seven ("&#8364;") in a state; a long plain run
+    // after them brings the state near its limit (JUCE's parser reads many entities in quadratic time).
+    // No PARAM children: the apply then adds every parameter, the most a state grows by.
+    const auto euro = juce::String::fromUTF8 ("\xe2\x82\xac");
+    constexpr int plainChars = 1000000, maxSigns = 16000; // the most signs beside the run the file limit takes
+    const auto file = store.userFolder.getChildFile ("Large.havrel");
+    const auto writeWithSigns = [&] (int count)
+    {
+        writeRaw (file, "<QUARVELParamsV1 note=\"" + juce::String::repeatedString (euro, count)
+                            + juce::String::repeatedString ("x", plainChars) + "\"/>");
+    };
+
+    processor.prepareToPlay (48000.0, 512);
+
+    // The largest such preset that loads, whatever the limit is.
+    int fits = 0, tooMany = maxSigns;
+    writeWithSigns (fits);
+    ASSERT_TRUE (store.loadPresetFile (file));
+    while (tooMany - fits > 1)
+    {
+        const int middle = fits + (tooMany - fits) / 2;
+        writeWithSigns (middle);
+        (store.loadPresetFile (file) ? fits : tooMany) = middle;
+    }
+    ASSERT_LT (tooMany, maxSigns) << "some size must be refused";
+
+    // One more sign loads nothing.
+    set (ParamIDs::hpfHz, 321);
+    const auto before = allValues();
+    writeWithSigns (tooMany);
+    ProbeStore probe (processor.parameterState);
+    EXPECT_FALSE (probe.store.loadPresetFile (file));
+    EXPECT_EQ (allValues(), before);
+    EXPECT_TRUE (probe.loadedKeys.isEmpty());
+
+    // The largest goes live, then survives a capture, a trip to slot B and back, and the host state.
+    writeWithSigns (fits);
+    ASSERT_TRUE (store.loadPresetFile (file));
+    juce::MemoryBlock captured;
+    processor.captureStateBlob (captured);
+    EXPECT_TRUE (processor.isValidStateBlob (captured)) << captured.getSize();
+    ASSERT_TRUE (processor.switchToSlotB());
+    ASSERT_TRUE (processor.switchToSlotA());
+    EXPECT_EQ (processor.parameterState.copyState()["note"].toString().length(), fits + plainChars);
+
+    juce::MemoryBlock hostState;
+    processor.getStateInformation (hostState);
+    QuarvelAudioProcessor restored;
+    restored.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_EQ (restored.parameterState.copyState()["note"].toString().length(), fits + plainChars);
 }
 
 TEST (XmlGuard, MeasuresElementsDepthAndAttributesNotCharacters)
