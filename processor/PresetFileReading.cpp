@@ -1,4 +1,5 @@
 #include "PresetFileReading.h"
+#include "PresetFileSystem.h"
 #include "StateSerialisation.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
 /** Far above any real preset (under 1 kB); stops a stray huge file from being read whole. */
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 1 << 20;
 
 /** UTF-8 as written; a byte that does not begin a well-formed sequence is read as the Latin-1
     character of that value, which is what a file saved as Latin-1 means by it. Empty when the text
@@ -45,14 +46,12 @@ juce::String decodeUtf8OrLatin1 (const char* text, int size)
     return juce::String::fromUTF8 (static_cast<const char*> (utf8.getData()), (int) utf8.getDataSize());
 }
 
-/** The file's text, or empty when it is too large or holds a NUL byte (UTF-16 with a byte-order mark is read too). */
+/** The file's text, or empty when it is not a regular file, is too large or holds a NUL byte (UTF-16 with
+    a byte-order mark is read too). */
 juce::String readPresetText (const juce::File& file)
 {
-    if (file.getSize() > maxPresetFileBytes)
-        return {};
-
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
+    if (! PresetFileSystem::readRegularFile (file, maxPresetFileBytes, bytes))
         return {};
 
     auto* text = static_cast<const char*> (bytes.getData());

@@ -3,11 +3,38 @@
 #include <set>
 #include <system_error>
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace PresetFileSystem
 {
 namespace
 {
 constexpr size_t writeBufferSize = 16384;
+constexpr size_t readChunkBytes = 16384;
+
+/** Appends what readSome (buffer, size) delivers until it returns 0; a negative result is an error.
+    Fails as soon as more than maxBytes arrive, whatever the file claimed its size to be. */
+template <typename ReadSome>
+bool readCapped (ReadSome&& readSome, size_t maxBytes, juce::MemoryBlock& dest)
+{
+    juce::HeapBlock<char> chunk (readChunkBytes);
+    for (;;)
+    {
+        const auto count = readSome (chunk.get(), readChunkBytes);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        if (dest.getSize() + (size_t) count > maxBytes)
+            return false;
+        dest.append (chunk.get(), (size_t) count);
+    }
+}
 
 void collectFiles (const juce::File& folder, const juce::String& wildcard,
                    std::set<std::filesystem::path>& visitedFolders, juce::Array<juce::File>& results)
@@ -23,7 +50,7 @@ void collectFiles (const juce::File& folder, const juce::String& wildcard,
         const auto& file = entry.getFile();
         if (entry.isDirectory())
             collectFiles (file, wildcard, visitedFolders, results);
-        else if (file.getFileName().matchesWildcard (wildcard, ignoreCase))
+        else if (file.getFileName().matchesWildcard (wildcard, ignoreCase) && isRegularFile (file))
             results.add (file);
     }
 }
@@ -64,6 +91,51 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
     std::error_code error;
     std::filesystem::rename (nativePath (temp.getFile()), nativePath (target), error);
     return ! error;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file (nativePath (file), error) && ! error;
+}
+
+bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& dest)
+{
+    dest.reset();
+    if (! isRegularFile (file))
+        return false;
+
+   #if JUCE_WINDOWS
+    juce::FileInputStream in (file);
+    const bool read = in.openedOk()
+                      && readCapped ([&in] (char* buffer, size_t size) { return in.read (buffer, (int) size); }, maxBytes, dest);
+   #else
+    // Non-blocking, and checked again once open: something swapped in after the check above, a FIFO
+    // say, must neither block the open nor be read.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    const bool read = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
+                      && readCapped ([fd] (char* buffer, size_t size)
+                                     {
+                                         for (;;)
+                                         {
+                                             const auto count = ::read (fd, buffer, size);
+                                             if (count >= 0 || errno != EINTR)
+                                                 return (juce::int64) count;
+                                         }
+                                     },
+                                     maxBytes, dest);
+    ::close (fd);
+   #endif
+
+    if (! read)
+        dest.reset();
+    return read;
 }
 
 juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard)

@@ -12,9 +12,16 @@ namespace PresetFileSystem
     replaces a good one. */
 bool replaceFileContents (const juce::File& target, const void* data, size_t numBytes);
 
-/** Files below the folder whose names match the wildcard, searched recursively. Symbolic links to
-    folders are followed, but every real folder is entered once, so link cycles end the search. */
+/** Regular files below the folder whose names match the wildcard, searched recursively. Symbolic links
+    are followed, but every real folder is entered once, so link cycles end the search. */
 juce::Array<juce::File> findFilesRecursively (const juce::File& folder, const juce::String& wildcard);
+
+/** True for a regular file, or a symbolic link to one. A FIFO or a device blocks or never ends when read. */
+bool isRegularFile (const juce::File&);
+
+/** The whole content of a regular file of at most maxBytes, read without trusting the reported size and
+    without opening anything that is not a regular file. False, with dest emptied, otherwise. */
+bool readRegularFile (const juce::File&, size_t maxBytes, juce::MemoryBlock& dest);
 
 std::filesystem::path nativePath (const juce::File&);
 } // namespace PresetFileSystem

@@ -103,7 +103,8 @@ PresetStore::PresetStore (juce::AudioProcessorValueTreeState& state, const juce:
 
     installFactoryPresets();
 
-    if (! factoryFolder.getChildFile (defaultPresetFileName).existsAsFile())
+    // A FIFO or device of that name is no preset either: the save replaces it.
+    if (! PresetFileSystem::isRegularFile (factoryFolder.getChildFile (defaultPresetFileName)))
         saveDefaultPreset();
 }
 

@@ -1,5 +1,7 @@
 // Loading, saving and deleting presets from the editor, with the dialogs answered by the test.
 #include "EditorPresetTestSupport.h"
+#include "PresetFileSystem.h"
+#include "processor/PresetTestSupport.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -157,6 +159,51 @@ TEST_F (PresetLoad, APresetNamedWithTheExtensionLoadsAndDeletesAsItself)
     dialogs.answer (1);
     EXPECT_FALSE (older.existsAsFile());
     EXPECT_TRUE (tom.existsAsFile());
+}
+
+TEST_F (PresetLoad, EntriesThatAreNotFilesAreNotListedAndLoadNothing)
+{
+    auto& p = *processor;
+    writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.25f);
+    NotAFileEntries entries (storeOf (p).userFolder);
+    ASSERT_TRUE (entries.ok);
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    e.rebuildPresetList();
+    EXPECT_TRUE (isListed (e, "User/Kick"));
+    for (const auto& f : entries.all())
+        EXPECT_FALSE (isListed (e, "User/" + f.getFileNameWithoutExtension())) << f.getFileName();
+
+    e.loadPresetIntoActiveSlot ("User/Kick");
+    setParameter (p, ParamIDs::globalMix, 0.6f);
+    const int slot = e.activeSlot;
+    ASSERT_TRUE (p.dirty[slot].load());
+
+    // The dangling link counts as a missing preset, which falls back to the default, so it is left out.
+    for (const auto& f : { entries.fifo, entries.zero, entries.null })
+    {
+        SCOPED_TRACE (f.getFileName());
+        EXPECT_FALSE (blockedOnFifo ({ entries.fifo }, [&] { e.loadPresetIntoActiveSlot ("User/" + f.getFileNameWithoutExtension()); }));
+        EXPECT_EQ (activeMirror (e).presetKey, "User/Kick");
+        EXPECT_EQ (processorSlotName (p, slot), "User/Kick");
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.6f, tolerance);
+        EXPECT_TRUE (p.dirty[slot].load());
+    }
+
+    // Saving under the FIFO's name asks first, then puts a preset file in its place.
+    setParameter (p, ParamIDs::globalMix, 0.4f);
+    e.showSavePresetDialog();
+    EXPECT_FALSE (blockedOnFifo ({ entries.fifo }, [&]
+    {
+        dialogs.answerName (1, "Pipe");
+        ASSERT_EQ (dialogs.last().title, "Overwrite Preset");
+        dialogs.answer (1);
+    }));
+    EXPECT_TRUE (PresetFileSystem::isRegularFile (entries.fifo));
+    EXPECT_EQ (activeMirror (e).presetKey, "User/Pipe");
+    EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.4f, tolerance);
+    EXPECT_FALSE (p.dirty[slot].load());
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "PresetFileReading.h"
+#include "PresetFileSystem.h"
 #include "StateSerialisation.h"
 #include "PresetTestSupport.h"
 
@@ -460,6 +461,49 @@ TEST_F (PresetProcessorFixture, ThePresetsThatLoadAreTheOnesSlotsAndTheHostState
     EXPECT_EQ (restored.parameterState.copyState()["note"].toString().length(), fits + plainChars);
 }
 
+TEST_F (PresetProcessorFixture, EntriesThatAreNotRegularFilesAreNeitherListedNorRead)
+{
+    const auto user = store.userFolder;
+    NotAFileEntries entries (user);
+    ASSERT_TRUE (entries.ok);
+    const auto outside = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Linked.havrel");
+    writeRaw (outside, presetXml ({ { "hpfHz", "123.0" } }));
+    ASSERT_TRUE (outside.createSymbolicLink (user.getChildFile ("Linked.havrel"), true));
+
+    const auto keys = store.listPresetNames();
+    EXPECT_TRUE (keys.contains ("User/Linked")) << "a link to a preset file is a preset";
+    for (const auto& f : entries.all())
+        EXPECT_FALSE (keys.contains ("User/" + f.getFileNameWithoutExtension())) << keys.joinIntoString ("|");
+
+    set (ParamIDs::hpfHz, 321);
+    const auto before = allValues();
+    ProbeStore probe (processor.parameterState);
+    for (const auto& f : entries.all())
+    {
+        SCOPED_TRACE (f.getFileName());
+        bool loaded = true;
+        EXPECT_FALSE (blockedOnFifo ({ entries.fifo }, [&] { loaded = probe.store.loadPresetFile (f); }));
+        EXPECT_FALSE (loaded);
+    }
+    EXPECT_EQ (allValues(), before);
+    EXPECT_TRUE (probe.loadedKeys.isEmpty());
+
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("User/Linked")));
+    EXPECT_NEAR (get (ParamIDs::hpfHz), 123.0f, 1e-3f);
+
+    // Saving under such a name replaces the entry; nothing is opened through it.
+    for (const auto& f : entries.all())
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::String error;
+        bool saved = false;
+        EXPECT_FALSE (blockedOnFifo ({ entries.fifo }, [&] { saved = store.savePresetFile (f, error); }));
+        EXPECT_TRUE (saved) << error;
+        EXPECT_FALSE (f.isSymbolicLink());
+        EXPECT_TRUE (store.loadPresetFile (f));
+    }
+}
+
 TEST (XmlGuard, MeasuresElementsDepthAndAttributesNotCharacters)
 {
     using namespace StateSerialisation;
@@ -702,6 +746,27 @@ TEST (FactoryPresetInstall, FailedFactoryWritesLeaveExistingFilesWhole)
     EXPECT_FALSE (factory.getChildFile ("Punchy Pancakes.havrel").exists());
     EXPECT_TRUE (hiddenFilesIn (factory).isEmpty());
     EXPECT_EQ (processor->parameterState.getRawParameterValue (ParamIDs::hpfHz)->load(), 10.0f);
+}
+
+TEST (FactoryPresetInstall, FifosWhereFactoryFilesGoAreReplacedWithoutBlocking)
+{
+    const auto factory = expectedPresetsRoot().getChildFile ("Factory");
+    ASSERT_TRUE (factory.createDirectory());
+    const auto defaultFile = factory.getChildFile ("Default.havrel"), glue = factory.getChildFile ("Glue Factory.havrel");
+    const auto makeFifo = [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; };
+    ASSERT_TRUE (makeFifo (defaultFile) && makeFifo (glue));
+
+    // The first processor of the process writes the factory presets.
+    std::unique_ptr<QuarvelAudioProcessor> first, second;
+    EXPECT_FALSE (blockedOnFifo ({ defaultFile, glue }, [&] { first = std::make_unique<QuarvelAudioProcessor>(); }));
+    EXPECT_TRUE (PresetFileSystem::isRegularFile (glue));
+    EXPECT_TRUE (first->presetStore->loadPresetFile (glue));
+
+    // A later one only writes the default preset, when there is none: a FIFO is none.
+    ASSERT_TRUE (defaultFile.deleteFile() && makeFifo (defaultFile));
+    EXPECT_FALSE (blockedOnFifo ({ defaultFile }, [&] { second = std::make_unique<QuarvelAudioProcessor>(); }));
+    EXPECT_TRUE (PresetFileSystem::isRegularFile (defaultFile));
+    EXPECT_TRUE (second->hasBaseline[0].load()) << "the default preset loaded";
 }
 
 TEST (PresetFolders, AFileWhereThePresetsFolderShouldBeBreaksNothing)

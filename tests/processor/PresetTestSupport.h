@@ -6,6 +6,13 @@
 #include "PresetStore.h"
 #include "QuarvelAudioProcessor.h"
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 /** Where a processor of this test process keeps its presets (HOME is fresh per test process). */
 inline juce::File expectedPresetsRoot()
 {
@@ -69,3 +76,47 @@ struct PresetProcessorFixture : ::testing::Test
         return values;
     }
 };
+
+/** Entries a preset folder may hold that are no files (an unpacked archive can carry them): a FIFO,
+    links to character devices and a dangling link. */
+struct NotAFileEntries
+{
+    explicit NotAFileEntries (const juce::File& folder)
+        : fifo (folder.getChildFile ("Pipe.havrel")), zero (folder.getChildFile ("Zero.havrel")),
+          null (folder.getChildFile ("Null.havrel")), dangling (folder.getChildFile ("Dangling.havrel"))
+    {
+        ok = mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0
+             && symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()) == 0
+             && symlink ("/dev/null", null.getFullPathName().toRawUTF8()) == 0
+             && symlink ("/nowhere/at/all", dangling.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    juce::Array<juce::File> all() const { return { fifo, zero, null, dangling }; }
+
+    juce::File fifo, zero, null, dangling;
+    bool ok = false;
+};
+
+/** Runs op. Should it block opening one of the FIFOs, a watchdog opens that FIFO from the other end
+    every few seconds, so the test goes on and fails instead of hanging. True when that was needed. */
+template <typename Op>
+bool blockedOnFifo (const juce::Array<juce::File>& fifos, Op&& op)
+{
+    constexpr int rescueAfterMs = 5000; // nothing that refuses a FIFO comes near this
+    juce::WaitableEvent done;
+    std::atomic<bool> rescued { false };
+    std::thread watchdog ([&]
+    {
+        while (! done.wait (rescueAfterMs))
+        {
+            rescued = true;
+            for (const auto& f : fifos)
+                if (const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+        }
+    });
+    op();
+    done.signal();
+    watchdog.join();
+    return rescued.load();
+}
