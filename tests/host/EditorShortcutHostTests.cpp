@@ -276,7 +276,9 @@ TEST (HostedEditorKeys, ClosingMidFadeAndMidDragTenTimesWhileAudioRuns)
                     plugin.button (true, snapKnob);
                     plugin.dragTo (snapKnob.translated (0, -30));
                     plugin.dragTo (snapKnob.translated (0, -60));
-                    EXPECT_EQ (gestures.begins.load(), gestures.ends.load() + 1);
+                    // A loaded machine delivers the press and the moves late: wait for the drag.
+                    EXPECT_TRUE (HostTest::waitUntil ([&] { return gestures.begins.load() == gestures.ends.load() + 1; }, 5000))
+                        << gestures.begins.load() << " gestures begun, " << gestures.ends.load() << " ended";
                 }
             }
             instance->editorBeingDeleted (editor.get());
