@@ -14,9 +14,12 @@ using ParameterReading::finiteOrZero;
 using SignalChainBlock::fadeFloor;
 using SignalChainBlock::saturationDrive;
 
-/** Input level (after the input gain) under which nothing in the chain can overflow: even the
-    largest gains of every stage together stay many decades below the float range. */
-constexpr float overflowFreeInput = 1.0e15f;
+/** Level under which nothing in the chain can overflow: with the input (after the input gain) and
+    every filter state at most this, even the largest gains of every stage together stay many
+    decades below the float range. The delay line needs no bound of its own: a sample that large
+    passes the pedal's high-passes, whose states then take far longer to decay than the line
+    holds it. */
+constexpr float overflowFreeLevel = 1.0e15f;
 
 // The passes' loops must be inlined into each entry of the chain, so that each is compiled for
 // that entry's target (see runChainWide).
@@ -181,6 +184,20 @@ float finitePeak (const float* samples, int count, float start) noexcept
     return largest;
 }
 
+/** Each lane as it is when finite, else 0. */
+Pair finiteOrZero (Pair v) noexcept
+{
+    return Pair::of (ParameterReading::finiteOrZero (v.left()), ParameterReading::finiteOrZero (v.right()));
+}
+
+/** dry + (wet - dry) * amount in double, for when the float form overflows: never beyond the
+    larger of the two, so finite again. */
+Pair blendInDouble (Pair dry, Pair wet, float amount) noexcept
+{
+    const auto blend = [amount] (float d, float w) { return (float) ((double) d + ((double) w - (double) d) * (double) amount); };
+    return Pair::of (blend (dry.left(), wet.left()), blend (dry.right(), wet.right()));
+}
+
 /** v + (filtered - v) * weight: a filter pair cross-faded by its weight. */
 template <int use, typename Filter>
 QUARVEL_INLINE inline Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
@@ -202,7 +219,8 @@ QUARVEL_INLINE inline Pair crossFade (Pair v, float weight, Filter&& filter) noe
 
 // Both are inlined whole into each entry below.
 template <bool ramping, bool stereo, bool linked>
-[[gnu::always_inline]] inline void QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+[[gnu::always_inline]] inline int QuarvelAudioProcessor::runChain (float* left, float* right, int numSamples, int first,
+                                                                   BlockSettings& block) noexcept
 {
     auto& k = scratch;
     constexpr auto stretch = ChainScratch::frames;
@@ -210,15 +228,11 @@ template <bool ramping, bool stereo, bool linked>
     if constexpr (! ramping)
     {
         // Steady: every smoothed value is a constant of the block.
-        const auto hpf = hpfSmoother.getCurrentValue(), lpf = lpfSmoother.getCurrentValue();
-        preHpf.setCutoffFrequency (hpf);
-        postHpf.setCutoffFrequency (hpf);
-        preLpf.setCutoffFrequency (lpf);
-        postLpf.setCutoffFrequency (lpf);
+        setCutoffs (hpfSmoother.getCurrentValue(), lpfSmoother.getCurrentValue());
         phaseDelayLine.setDelay (std::clamp (finiteOrZero (delaySmoother.getCurrentValue()), 0.0f, (float) maxDelaySamples));
     }
 
-    for (int start = 0; start < numSamples; start += stretch)
+    for (int start = first; start < numSamples; start += stretch)
     {
         const auto count = std::min (stretch, numSamples - start);
         float* const data[2] = { left + start, stereo ? right + start : nullptr };
@@ -269,48 +283,38 @@ template <bool ramping, bool stereo, bool linked>
             }
             else
             {
-                const auto hpf = hpfSmoother.getCurrentValue(), lpf = lpfSmoother.getCurrentValue();
-                preHpf.setCutoffFrequency (hpf);
-                postHpf.setCutoffFrequency (hpf);
-                preLpf.setCutoffFrequency (lpf);
-                postLpf.setCutoffFrequency (lpf);
+                setCutoffs (hpfSmoother.getCurrentValue(), lpfSmoother.getCurrentValue());
             }
         }
 
         const auto dryPeak = loadFrames (data[0], data[1], k.dry, count);
 
-        // The largest input after the gain tells whether the chain can overflow in this stretch.
-        // Below the bound, every stage stays far inside the float range (the filters are stable,
-        // the gains are bounded), so the per-frame checks for overflow could never fire.
+        // The largest input after the gain and the filters' states tell whether the chain can
+        // overflow in this stretch. Below the bound, every stage stays far inside the float range
+        // (the filters are stable, the gains are bounded), so the checks for overflow could never fire.
         auto largestGain = inputGainSmoother.getCurrentValue();
         if constexpr (ramping)
-            largestGain = *std::max_element (k.inputGain, k.inputGain + count);
+            largestGain = std::max (k.inputGain[0], k.inputGain[count - 1]); // a linear ramp peaks at an end (give or take rounding)
         const auto largestInput = dryPeak * largestGain;
-        block.cannotOverflow = largestInput <= overflowFreeInput;
+        const auto guarded = ! (largestInput <= overflowFreeLevel && statesWithin (overflowFreeLevel));
         // Steady, the input meter's peak is the stretch's largest sample times the gain: rounding
         // is monotonic, so this is the largest of the per-frame products.
         block.inputPeakPerFrame = ramping || ! std::isfinite (largestInput);
         if (! block.inputPeakPerFrame)
             block.inputPeak = block.inputPeak < largestInput ? largestInput : block.inputPeak;
 
-        // A reset inside the stretch restarts the passes on the frames after it.
-        for (int from = 0; from < count;)
-            from = runStretch<ramping, stereo, linked> (data, from, count, block);
+        if (guarded)
+            return start; // left to runGuardedStretch: a call in this loop would cost its passes registers
 
+        runStretch<ramping, stereo, linked, false> (data, 0, count, block);
         if constexpr (ramping)
-        {
-            // The filters keep the cutoff of the stretch's last frame.
-            const auto hpf = hpfSmoother.getCurrentValue(), lpf = lpfSmoother.getCurrentValue();
-            preHpf.setCutoffFrequency (hpf);
-            postHpf.setCutoffFrequency (hpf);
-            preLpf.setCutoffFrequency (lpf);
-            postLpf.setCutoffFrequency (lpf);
-        }
+            setCutoffs (hpfSmoother.getCurrentValue(), lpfSmoother.getCurrentValue()); // the stretch's last frame's
     }
+    return numSamples;
 }
 
-template <bool ramping, bool stereo, bool linked>
-[[gnu::always_inline]] inline int QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, BlockSettings& block) noexcept
+template <bool ramping, bool stereo, bool linked, bool guarded>
+[[gnu::always_inline]] inline void QuarvelAudioProcessor::runStretch (float* const* data, int from, int count, BlockSettings& block) noexcept
 {
     constexpr auto leftOnly = ! stereo; // mono: the right lane runs on silence and its states are kept
     auto& k = scratch;
@@ -471,13 +475,11 @@ template <bool ramping, bool stereo, bool linked>
 
     // Filters after the pedal, cross-faded by placement, then the output gain, the limiter, the
     // phase delay, polarity and the dry/wet mix with the bypass fade.
-    auto result = count;
     const auto postUse = filterUse<ramping> (k.placement, placementSteady, false, from, count, block.placementMoves);
     withUse<ramping> (postUse, [&] (auto use) QUARVEL_INLINE {
         withRampFlag<ramping> (cutoffsMove, [&] (auto moving) QUARVEL_INLINE {
             withFlag (limiter.on, [&] (auto limiting) QUARVEL_INLINE {
                 withRampFlag<ramping> (delayMoves, [&] (auto delayMoving) QUARVEL_INLINE {
-                  withFlag (! block.cannotOverflow, [&] (auto guarded) QUARVEL_INLINE {
                     auto hpf = postHpf.kernel();
                     auto lpf = postLpf.kernel();
                     auto line = phaseDelayLine.getCursor();
@@ -489,37 +491,31 @@ template <bool ramping, bool stereo, bool linked>
                                                 releaseRest = Pair::both (1.0f - limiter.releaseCoef);
 
                     constexpr auto useValue = std::decay_t<decltype (use)>::value;
-                    constexpr auto asSeries = useValue == useOn && ! std::decay_t<decltype (moving)>::value;
-                    const auto storeStates = [&]
+                    // A guarded frame looks at the filters' states, which a series keeps to itself.
+                    constexpr auto asSeries = useValue == useOn && ! std::decay_t<decltype (moving)>::value && ! guarded;
+
+                    // Every state the frame has left behind: the stages before have stored theirs.
+                    [[maybe_unused]] const auto statesFinite = [&]
                     {
-                        if constexpr (! asSeries)
-                        {
-                            postHpf.store (hpf, leftOnly);
-                            postLpf.store (lpf, leftOnly);
-                        }
-                        phaseDelayLine.store (line);
-                        if constexpr (std::decay_t<decltype (limiting)>::value)
-                        {
-                            if constexpr (linked)
-                            {
-                                limiterGain[SnapPedal::linkedGain] = limiterGains.left();
-                            }
-                            else
-                            {
-                                limiterGain[SnapPedal::leftGain] = limiterGains.left();
-                                if constexpr (! leftOnly)
-                                    limiterGain[SnapPedal::rightGain] = limiterGains.right();
-                            }
-                        }
+                        const auto compressorIndex = linked ? SnapPedal::linkedGain : SnapPedal::leftGain;
+                        return preHpf.stateFinite (stereo) && preLpf.stateFinite (stereo)
+                               && preCompressorHighPass.stateFinite (stereo) && postCompressorHighPass.stateFinite (stereo)
+                               && pedalLowPass.stateFinite (stereo) && ! Stereo::anyNotFinite (hpf.s1, hpf.s2, stereo)
+                               && ! Stereo::anyNotFinite (lpf.s1, lpf.s2, stereo) && std::isfinite (compressorGain[compressorIndex])
+                               && (linked || ! stereo || std::isfinite (compressorGain[SnapPedal::rightGain]))
+                               && ! Stereo::anyNotFinite (limiterGains, stereo);
                     };
-                    const auto resetAll = [&]
+                    // Every state back at rest, this stage's own included, so nothing stores the old ones again.
+                    [[maybe_unused]] const auto resetAll = [&]
                     {
-                        storeStates();
+                        phaseDelayLine.store (line); // the line keeps this frame's delay
                         resetChainStates();
                         line = phaseDelayLine.getCursor();
+                        hpf.s1 = hpf.s2 = lpf.s1 = lpf.s2 = Pair::both (0.0f);
+                        limiterGains = Pair::both (1.0f);
                     };
 
-                    // The rest of a frame once its filters have run; true when the passes must restart.
+                    // The rest of a frame once its filters have run.
                     const auto rest = [&] (int i, Pair s)
                     {
                         s = s * Pair::both (at<ramping> (k.outputGain, outputGainSteady, i));
@@ -540,43 +536,36 @@ template <bool ramping, bool stereo, bool linked>
                             line.setDelay (k.delay[i]);
 
                         const auto polarity = Pair::both (at<ramping> (k.polarity, polaritySteady, i));
-                        const auto lineBefore = line;
-                        auto wet = line.pushPop (s) * polarity;
-                        auto restart = false;
-                        if (std::decay_t<decltype (guarded)>::value && Stereo::anyNotFinite (s, wet, stereo))
+                        if constexpr (guarded)
                         {
-                            // An absurd input overflowed the chain: count it as silence and clear every
-                            // state, so nothing stays NaN; the frames after this one then run again
-                            // from clean states.
-                            line = lineBefore;
-                            if (Stereo::anyNotFinite (s, stereo))
+                            // An absurd input overflowed the chain: count it as silence and clear every state.
+                            if (Stereo::anyNotFinite (s, stereo) || ! statesFinite())
                             {
                                 resetAll();
-                                s = Pair::of (finiteOrZero (s.left()), finiteOrZero (s.right()));
+                                s = finiteOrZero (s);
                             }
-                            wet = line.pushPop (s) * polarity;
+                        }
+                        auto wet = line.pushPop (s) * polarity;
+                        if constexpr (guarded)
+                        {
                             if (Stereo::anyNotFinite (wet, stereo))
                             {
                                 resetAll();
-                                wet = Pair::of (finiteOrZero (wet.left()), finiteOrZero (wet.right()));
+                                wet = finiteOrZero (wet);
                             }
-                            restart = true;
                         }
 
                         const auto wetAmount = at<ramping> (k.mix, mixSteady, i) * at<ramping> (k.active, activeSteady, i);
                         const auto dry = Pair::load (k.dry + 2 * i);
-                        const auto out = dry + (wet - dry) * Pair::both (wetAmount);
+                        auto out = dry + (wet - dry) * Pair::both (wetAmount);
+                        if constexpr (guarded)
+                        {
+                            if (Stereo::anyNotFinite (out, stereo)) // wet - dry overflowed
+                                out = blendInDouble (dry, wet, wetAmount);
+                        }
                         data[0][i] = out.left();
                         if constexpr (stereo)
                             data[1][i] = out.right();
-
-                        if (restart)
-                        {
-                            // The frames after this one run again from clean states.
-                            phaseDelayLine.store (line);
-                            result = i + 1;
-                        }
-                        return restart;
                     };
 
                     if constexpr (asSeries)
@@ -589,17 +578,14 @@ template <bool ramping, bool stereo, bool linked>
                         };
                         auto previous = Pair::load (k.work + 2 * from);
                         series.prime (previous);
-                        auto stopped = false;
-                        for (int i = from + 1; i < count && ! stopped; ++i)
+                        for (int i = from + 1; i < count; ++i)
                         {
                             const auto v = Pair::load (k.work + 2 * i);
-                            stopped = rest (i - 1, fade (i - 1, previous, series.push (v)));
+                            rest (i - 1, fade (i - 1, previous, series.push (v)));
                             previous = v;
                         }
-                        if (! stopped)
-                            stopped = rest (count - 1, fade (count - 1, previous, series.flush()));
-                        if (! stopped)
-                            series.store (postHpf, postLpf, leftOnly);
+                        rest (count - 1, fade (count - 1, previous, series.flush()));
+                        series.store (postHpf, postLpf, leftOnly);
                     }
                     else
                     {
@@ -610,33 +596,79 @@ template <bool ramping, bool stereo, bool linked>
                                 hpf.setCoefficients (k.hpf[i]);
                                 lpf.setCoefficients (k.lpf[i]);
                             }
-                            const auto s = crossFade<useValue> (Pair::load (k.work + 2 * i), at<ramping> (k.placement, placementSteady, i),
-                                                                [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); });
-                            if (rest (i, s))
-                                break;
+                            rest (i, crossFade<useValue> (Pair::load (k.work + 2 * i), at<ramping> (k.placement, placementSteady, i),
+                                                          [&] (Pair x) { return lpf.template process<false> (hpf.template process<true> (x)); }));
                         }
                     }
-                    if (result == count)
-                        storeStates();
-                  });
+
+                    if constexpr (! asSeries)
+                    {
+                        postHpf.store (hpf, leftOnly);
+                        postLpf.store (lpf, leftOnly);
+                    }
+                    phaseDelayLine.store (line);
+                    if constexpr (std::decay_t<decltype (limiting)>::value)
+                    {
+                        if constexpr (linked)
+                        {
+                            limiterGain[SnapPedal::linkedGain] = limiterGains.left();
+                        }
+                        else
+                        {
+                            limiterGain[SnapPedal::leftGain] = limiterGains.left();
+                            if constexpr (! leftOnly)
+                                limiterGain[SnapPedal::rightGain] = limiterGains.right();
+                        }
+                    }
                 });
             });
         });
     });
 
-    block.outputPeak[0] = finitePeak (data[0] + from, result - from, block.outputPeak[0]);
+    block.outputPeak[0] = finitePeak (data[0] + from, count - from, block.outputPeak[0]);
     if constexpr (stereo)
-        block.outputPeak[1] = finitePeak (data[1] + from, result - from, block.outputPeak[1]);
-    return result;
+        block.outputPeak[1] = finitePeak (data[1] + from, count - from, block.outputPeak[1]);
+}
+
+template <bool ramping, bool stereo, bool linked>
+void QuarvelAudioProcessor::runGuardedStretch (float* left, float* right, int start, int numSamples,
+                                                                  BlockSettings& block) noexcept
+{
+    float* const data[2] = { left + start, stereo ? right + start : nullptr };
+    for (int i = 0, count = std::min (ChainScratch::frames, numSamples - start); i < count; ++i)
+        runStretch<ramping, stereo, linked, true> (data, i, i + 1, block);
+    if constexpr (ramping)
+        setCutoffs (hpfSmoother.getCurrentValue(), lpfSmoother.getCurrentValue());
+}
+
+void QuarvelAudioProcessor::setCutoffs (float hpfHz, float lpfHz) noexcept
+{
+    preHpf.setCutoffFrequency (hpfHz);
+    postHpf.setCutoffFrequency (hpfHz);
+    preLpf.setCutoffFrequency (lpfHz);
+    postLpf.setCutoffFrequency (lpfHz);
+}
+
+/** Whether every filter state is at most bound in magnitude: then, with a small enough input, no
+    stage can overflow. */
+bool QuarvelAudioProcessor::statesWithin (float bound) const noexcept
+{
+    for (auto* f : { &preHpf, &preLpf, &postHpf, &postLpf })
+        if (! f->stateWithin (bound))
+            return false;
+    for (auto* f : { &preCompressorHighPass, &postCompressorHighPass, &pedalLowPass })
+        if (! f->stateWithin (bound))
+            return false;
+    return true;
 }
 
 template <bool ramping, bool stereo, bool linked>
 #if defined(__GNUC__)
 __attribute__ ((flatten)) // the passes' loops and lambdas go inline, so they take this entry's target
 #endif
-void QuarvelAudioProcessor::runChainPortable (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+int QuarvelAudioProcessor::runChainPortable (float* left, float* right, int numSamples, int first, BlockSettings& block) noexcept
 {
-    runChain<ramping, stereo, linked> (left, right, numSamples, block);
+    return runChain<ramping, stereo, linked> (left, right, numSamples, first, block);
 }
 
 template <bool ramping, bool stereo, bool linked>
@@ -645,18 +677,22 @@ __attribute__ ((target ("avx512f,avx512vl"), flatten))
 #elif defined(__GNUC__)
 __attribute__ ((flatten))
 #endif
-void QuarvelAudioProcessor::runChainWide (float* left, float* right, int numSamples, BlockSettings& block) noexcept
+int QuarvelAudioProcessor::runChainWide (float* left, float* right, int numSamples, int first, BlockSettings& block) noexcept
 {
-    runChain<ramping, stereo, linked> (left, right, numSamples, block);
+    return runChain<ramping, stereo, linked> (left, right, numSamples, first, block);
 }
 
 template <bool ramping, bool stereo, bool linked>
 void QuarvelAudioProcessor::runChainOn (bool wide, float* left, float* right, int numSamples, BlockSettings& block) noexcept
 {
-    if (wide)
-        runChainWide<ramping, stereo, linked> (left, right, numSamples, block);
-    else
-        runChainPortable<ramping, stereo, linked> (left, right, numSamples, block);
+    for (int start = 0;; start += ChainScratch::frames)
+    {
+        start = wide ? runChainWide<ramping, stereo, linked> (left, right, numSamples, start, block)
+                     : runChainPortable<ramping, stereo, linked> (left, right, numSamples, start, block);
+        if (start >= numSamples)
+            return;
+        runGuardedStretch<ramping, stereo, linked> (left, right, start, numSamples, block);
+    }
 }
 
 template void QuarvelAudioProcessor::runChainOn<false, false, false> (bool, float*, float*, int, BlockSettings&) noexcept;

@@ -170,15 +170,24 @@ private:
     /** The chain for one piece, compiled twice: for the x86-64 baseline, and for AVX-512, whose
         32 vector registers hold every stage's state and factors. The same arithmetic either way. */
     template <bool ramping, bool stereo, bool linked>
-    void runChainPortable (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    int runChainPortable (float* left, float* right, int numSamples, int first, BlockSettings&) noexcept;
     template <bool ramping, bool stereo, bool linked>
-    void runChainWide (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    int runChainWide (float* left, float* right, int numSamples, int first, BlockSettings&) noexcept;
     template <bool ramping, bool stereo, bool linked>
     void runChainOn (bool wide, float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    /** The stretches from first on, up to the first one that must be guarded, whose start it
+        returns with its tables ready (numSamples when none is). */
     template <bool ramping, bool stereo, bool linked>
-    void runChain (float* left, float* right, int numSamples, BlockSettings&) noexcept;
+    int runChain (float* left, float* right, int numSamples, int first, BlockSettings&) noexcept;
+    /** Frames from .. count - 1 of a stretch; guarded, with every overflow check on. */
+    template <bool ramping, bool stereo, bool linked, bool guarded>
+    void runStretch (float* const* data, int from, int count, BlockSettings&) noexcept;
+    /** A stretch whose input or states are large: frame by frame, so that an overflow is caught in
+        its own frame, in the output or in any state. */
     template <bool ramping, bool stereo, bool linked>
-    int runStretch (float* const* data, int from, int count, BlockSettings&) noexcept;
+    void runGuardedStretch (float* left, float* right, int start, int numSamples, BlockSettings&) noexcept;
+    void setCutoffs (float hpfHz, float lpfHz) noexcept;
+    bool statesWithin (float bound) const noexcept;
     /** After an absurd value overflowed the chain: clear every state so nothing stays NaN. */
     void resetChainStates() noexcept;
     void updateHostActivity() noexcept;

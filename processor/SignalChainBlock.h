@@ -12,9 +12,9 @@ struct QuarvelAudioProcessor::BlockSettings
     // While ramping: whether the stretch's cutoff, delay, placement and bypass-fade tables change
     // from frame to frame.
     bool cutoffsMove = false, delayMoves = false, placementMoves = false, activeMoves = false;
-    // The stretch's input is small enough that no stage can overflow; the meter's input peak
-    // has to be taken frame by frame (while the input gain ramps, or when the product overflows).
-    bool cannotOverflow = false, inputPeakPerFrame = true;
+    // The meter's input peak has to be taken frame by frame (while the input gain ramps, or when
+    // the product overflows).
+    bool inputPeakPerFrame = true;
 };
 
 namespace SignalChainBlock

@@ -26,6 +26,11 @@ public:
 
     void reset() noexcept { s0 = s1 = StereoPair::both (0.0f); }
 
+    /** Whether the states are finite: the left lane's, and the right one's when both is set. */
+    bool stateFinite (bool both) const noexcept { return ! Stereo::anyNotFinite (s0, s1, both); }
+    /** Whether every state of both lanes is at most bound in magnitude (never for NaN). */
+    bool stateWithin (float bound) const noexcept { return Stereo::within (s0, s1, bound); }
+
     /** The filter as plain values, for a loop to keep in registers; hand it back with store(). */
     struct Kernel
     {

@@ -84,6 +84,13 @@ inline bool anyNotFinite (StereoPair a, bool both) noexcept
     return both ? (bits & 3) != 3 : (bits & 1) == 0;
 }
 
+/** Whether |a| <= bound and |b| <= bound in both lanes of each (false for NaN): one compare. */
+inline bool within (StereoPair a, StereoPair b, float bound) noexcept
+{
+    const auto both = _mm_movelh_ps (a.v, b.v);
+    return _mm_movemask_ps (_mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), both), _mm_set1_ps (bound))) == 0xf;
+}
+
 /** larger (a) in both lanes. */
 inline StereoPair largerInBoth (StereoPair a) noexcept
 {
@@ -122,6 +129,10 @@ inline StereoPair finiteMagnitude (StereoPair a) noexcept
 inline bool anyNotFinite (StereoPair a, bool both) noexcept
 {
     return ! std::isfinite (a.l) || (both && ! std::isfinite (a.r));
+}
+inline bool within (StereoPair a, StereoPair b, float bound) noexcept
+{
+    return std::abs (a.l) <= bound && std::abs (a.r) <= bound && std::abs (b.l) <= bound && std::abs (b.r) <= bound;
 }
 inline StereoPair leftOf (StereoPair a, StereoPair b) noexcept { return { a.l, b.r }; }
 inline StereoPair largerInBoth (StereoPair a) noexcept { return StereoPair::both (a.l < a.r ? a.r : a.l); }

@@ -45,6 +45,11 @@ public:
 
     void reset() noexcept { s1 = s2 = StereoPair::both (0.0f); }
 
+    /** Whether the states are finite: the left lane's, and the right one's when both is set. */
+    bool stateFinite (bool both) const noexcept { return ! Stereo::anyNotFinite (s1, s2, both); }
+    /** Whether every state of both lanes is at most bound in magnitude (never for NaN). */
+    bool stateWithin (float bound) const noexcept { return Stereo::within (s1, s2, bound); }
+
     /** The per-sample factors for a cutoff at this filter's rate and resonance. */
     struct Coefficients
     {

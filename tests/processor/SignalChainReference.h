@@ -18,8 +18,45 @@ struct ReferenceChain
     };
 
     using Smoother = juce::SmoothedValue<float>;
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Svf = juce::dsp::StateVariableTPTFilter<float>;
+
+    /** JUCE's biquad, with its state followed alongside by the filter's own update (JUCE keeps the
+        state private), so that the chain can see the moment it stops being finite. */
+    struct Filter
+    {
+        juce::dsp::IIR::Filter<float> juceFilter;
+        float secondState = 0;
+        bool finite = true; // both states after the last sample
+
+        float processSample (float x)
+        {
+            const auto y = juceFilter.processSample (x);
+            const auto* c = juceFilter.coefficients->getRawCoefficients();
+            const auto firstState = (c[1] * x) - (c[3] * y) + secondState;
+            secondState = (c[2] * x) - (c[4] * y);
+            finite = std::isfinite (firstState) && std::isfinite (secondState);
+            return y;
+        }
+
+        void reset()
+        {
+            juceFilter.reset();
+            secondState = 0;
+            finite = true;
+        }
+    };
+
+    /** Whether a state-variable filter's states for a channel are finite. JUCE keeps them private,
+        so a copy is tuned to g = 0, h = 1 and R2 = 1e-30, where its high-pass of silence is
+        -(s1 * 1e-30) - s2: finite exactly when both states are. */
+    static bool svfStatesFinite (const Svf& f, int channel)
+    {
+        auto probe = f;
+        probe.setResonance (1.0e30f);
+        probe.setCutoffFrequency (0.0f);
+        probe.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        return std::isfinite (probe.processSample (channel, 0.0f));
+    }
 
     bool useLibm = true; // false: the chain's own tanh and cube root, for a bit-exact comparison
     double fs = 44100.0;
@@ -48,9 +85,9 @@ struct ReferenceChain
         auto lp = C::makeLowPass (fs, std::min (fsF * 0.49f, 20000.0f), 0.7f);
         for (int ch = 0; ch < 2; ++ch)
         {
-            preHighPass[ch].coefficients = hp20;
-            postHighPass[ch].coefficients = hp12;
-            lowPass[ch].coefficients = lp;
+            preHighPass[ch].juceFilter.coefficients = hp20;
+            postHighPass[ch].juceFilter.coefficients = hp12;
+            lowPass[ch].juceFilter.coefficients = lp;
             for (auto* f : { &preHighPass[ch], &postHighPass[ch], &lowPass[ch] })
                 f->reset();
         }
@@ -84,6 +121,35 @@ struct ReferenceChain
         limiterMode = p.limiter;
         limiterRelease = releaseFor (p.limiter);
         dualMono = p.channelMode;
+    }
+
+    /** After an overflow: every filter, the delay line and the gain states back at rest. */
+    void resetStates()
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (auto* f : { &preHighPass[ch], &postHighPass[ch], &lowPass[ch] })
+                f->reset();
+        for (auto* f : { &preHpf, &postHpf, &preLpf, &postLpf })
+            f->reset();
+        delayLine.reset();
+        for (auto& g : comp) g = 1;
+        for (auto& g : lim) g = 1;
+    }
+
+    bool statesFinite (int channels, bool linked) const
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            for (auto* f : { &preHighPass[ch], &postHighPass[ch], &lowPass[ch] })
+                if (! f->finite)
+                    return false;
+            for (auto* f : { &preHpf, &preLpf, &postHpf, &postLpf })
+                if (! svfStatesFinite (*f, ch))
+                    return false;
+            if (! std::isfinite (comp[linked ? 2 : ch]) || ! std::isfinite (lim[linked ? 2 : ch]))
+                return false;
+        }
+        return true;
     }
 
     void process (juce::AudioBuffer<float>& buffer, const Params& p)
@@ -212,11 +278,37 @@ struct ReferenceChain
                         s[ch] = std::clamp (s[ch] * limit (lim[ch], std::abs (s[ch])), -limCeiling, limCeiling);
             }
 
+            // An absurd input can overflow a stage: in that very frame every state goes back to
+            // rest and the non-finite value counts as silence.
+            const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+            const auto anyNotFinite = [channels] (const float* v)
+            {
+                return ! std::isfinite (v[0]) || (channels == 2 && ! std::isfinite (v[1]));
+            };
+            if (anyNotFinite (s) || ! statesFinite (channels, linked))
+            {
+                resetStates();
+                for (auto& v : s) v = finiteOrZero (v);
+            }
+            float wet[2] {};
             for (int ch = 0; ch < channels; ++ch)
             {
                 delayLine.pushSample (ch, s[ch]);
-                const auto wet = delayLine.popSample (ch, d) * vPol;
-                buffer.setSample (ch, i, dry[ch] + (wet - dry[ch]) * (vMix * vActive));
+                wet[ch] = delayLine.popSample (ch, d) * vPol;
+            }
+            if (anyNotFinite (wet))
+            {
+                resetStates();
+                for (auto& v : wet) v = finiteOrZero (v);
+            }
+
+            const auto wetAmount = vMix * vActive;
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                auto out = dry[ch] + (wet[ch] - dry[ch]) * wetAmount;
+                if (! std::isfinite (out)) // wet - dry overflowed: the same blend in double
+                    out = (float) ((double) dry[ch] + ((double) wet[ch] - (double) dry[ch]) * (double) wetAmount);
+                buffer.setSample (ch, i, out);
             }
         }
     }

@@ -132,27 +132,81 @@ TEST_F (SignalChain, PrepareSettlesEverythingOnTheCurrentParameters)
 
 namespace
 {
+/** Whether every state of the chain is finite: both lanes of every filter, every gain. */
+bool chainStatesFinite (const QuarvelAudioProcessor& p)
+{
+    for (auto* f : { &p.preHpf, &p.preLpf, &p.postHpf, &p.postLpf })
+        if (! f->stateFinite (true))
+            return false;
+    for (auto* f : { &p.preCompressorHighPass, &p.postCompressorHighPass, &p.pedalLowPass })
+        if (! f->stateFinite (true))
+            return false;
+    for (auto* gains : { &p.compressorGain, &p.limiterGain })
+        for (auto g : *gains)
+            if (! std::isfinite (g))
+                return false;
+    return true;
+}
+
 /** Runs some blocks of the input through the processor and the reference alike, from position on
-    (which moves past them); the outputs must agree within tolerance, sample for sample. */
+    (which moves past them); the outputs must agree within tolerance, sample for sample, and the
+    chain's states must be finite after every block. The chain's output goes to output if given. */
 void runSideBySide (QuarvelAudioProcessor& processor, ReferenceChain& reference, const ReferenceChain::Params& p,
-                    const juce::AudioBuffer<float>& input, int& position, int block, int blocks, float tolerance)
+                    const juce::AudioBuffer<float>& input, int& position, int block, int blocks, float tolerance,
+                    juce::AudioBuffer<float>* output = nullptr)
 {
     juce::MidiBuffer midi;
+    const auto channels = input.getNumChannels();
     for (int b = 0; b < blocks; ++b, position += block)
     {
-        juce::AudioBuffer<float> ours (2, block), theirs (2, block);
-        for (int ch = 0; ch < 2; ++ch)
+        juce::AudioBuffer<float> ours (channels, block), theirs (channels, block);
+        for (int ch = 0; ch < channels; ++ch)
         {
             ours.copyFrom (ch, 0, input, ch, position, block);
             theirs.copyFrom (ch, 0, input, ch, position, block);
         }
         processor.processBlock (ours, midi);
         reference.process (theirs, p);
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < block; ++i)
                 ASSERT_NEAR (ours.getSample (ch, i), theirs.getSample (ch, i), tolerance)
                     << "block at " << position << " channel " << ch << " frame " << i;
+        ASSERT_TRUE (chainStatesFinite (processor)) << "after the block at " << position;
+        if (output != nullptr)
+            for (int ch = 0; ch < channels; ++ch)
+                output->copyFrom (ch, position, ours, ch, 0, block);
     }
+}
+
+/** Gives the processor's parameters the settings, then the settings the values the parameters
+    hold after stepping, so that the reference gets exactly what the processor reads. */
+void applySettings (QuarvelAudioProcessor& processor, ReferenceChain::Params& p)
+{
+    set (processor, ParamIDs::inputGain, p.inputDb);
+    set (processor, ParamIDs::outputGain, p.outputDb);
+    set (processor, ParamIDs::snapPedalSensitivity, p.sensitivity);
+    set (processor, ParamIDs::snapPedalSnap, p.snap);
+    set (processor, ParamIDs::snapPedalOutput, p.pedalOutputDb);
+    set (processor, ParamIDs::hpfHz, p.hpfHz);
+    set (processor, ParamIDs::lpfHz, p.lpfHz);
+    set (processor, ParamIDs::msDelayForPhase, p.delayMs);
+    set (processor, ParamIDs::globalMix, p.mixPercent);
+    set (processor, ParamIDs::limiterButton, (float) p.limiter);
+    set (processor, ParamIDs::channelMode, (float) p.channelMode);
+    set (processor, ParamIDs::filterButton, (float) p.placement);
+    set (processor, ParamIDs::bypassOn, p.bypass ? 1.0f : 0.0f);
+    set (processor, ParamIDs::wetPolarity, p.invertPolarity ? 1.0f : 0.0f);
+
+    const auto raw = [&processor] (RawParam r) { return processor.rawParameterValues[(size_t) r]->load(); };
+    p.inputDb = raw (rawInputGain);
+    p.outputDb = raw (rawOutputGain);
+    p.sensitivity = raw (rawSensitivity);
+    p.snap = raw (rawSnap);
+    p.pedalOutputDb = raw (rawPedalOutput);
+    p.hpfHz = raw (rawHpfHz);
+    p.lpfHz = raw (rawLpfHz);
+    p.delayMs = raw (rawMsDelay);
+    p.mixPercent = raw (rawGlobalMix);
 }
 
 /** Runs the processor and the reference side by side through a script of setting changes. */
@@ -183,43 +237,17 @@ void compareWithReference (QuarvelAudioProcessor& processor, ReferenceChain& ref
     for (const auto& step : steps)
     {
         step.change (p);
-        set (processor, ParamIDs::inputGain, p.inputDb);
-        set (processor, ParamIDs::outputGain, p.outputDb);
-        set (processor, ParamIDs::snapPedalSensitivity, p.sensitivity);
-        set (processor, ParamIDs::snapPedalSnap, p.snap);
-        set (processor, ParamIDs::snapPedalOutput, p.pedalOutputDb);
-        set (processor, ParamIDs::hpfHz, p.hpfHz);
-        set (processor, ParamIDs::lpfHz, p.lpfHz);
-        set (processor, ParamIDs::msDelayForPhase, p.delayMs);
-        set (processor, ParamIDs::globalMix, p.mixPercent);
-        set (processor, ParamIDs::limiterButton, (float) p.limiter);
-        set (processor, ParamIDs::channelMode, (float) p.channelMode);
-        set (processor, ParamIDs::filterButton, (float) p.placement);
-        set (processor, ParamIDs::bypassOn, p.bypass ? 1.0f : 0.0f);
-        set (processor, ParamIDs::wetPolarity, p.invertPolarity ? 1.0f : 0.0f);
-
-        // The parameters hold stepped values; give the reference exactly what the processor reads.
-        const auto raw = [&processor] (RawParam r) { return processor.rawParameterValues[(size_t) r]->load(); };
-        p.inputDb = raw (rawInputGain);
-        p.outputDb = raw (rawOutputGain);
-        p.sensitivity = raw (rawSensitivity);
-        p.snap = raw (rawSnap);
-        p.pedalOutputDb = raw (rawPedalOutput);
-        p.hpfHz = raw (rawHpfHz);
-        p.lpfHz = raw (rawLpfHz);
-        p.delayMs = raw (rawMsDelay);
-        p.mixPercent = raw (rawGlobalMix);
-
+        applySettings (processor, p);
         ASSERT_NO_FATAL_FAILURE (runSideBySide (processor, reference, p, input, position, block, step.blocks, tolerance));
     }
     EXPECT_EQ (processor.limiterMode, reference.limiterMode);
     EXPECT_EQ (processor.dualMonoActive, reference.dualMono);
 }
-} // namespace
 
-TEST_F (SignalChain, MatchesTheReferenceBitForBitWithTheSameMaths)
+/** Runs body with the widest forms this machine has, then with the x86-64 baseline ones. */
+template <typename Body>
+void withEachForm (Body&& body)
 {
-    // The widest forms this machine has, then the x86-64 baseline ones.
     struct WideAgain
     {
         ~WideAgain() { SnapPedal::detail::allowWideVectors (true); }
@@ -228,11 +256,20 @@ TEST_F (SignalChain, MatchesTheReferenceBitForBitWithTheSameMaths)
     {
         SCOPED_TRACE (wide ? "widest forms" : "baseline forms");
         SnapPedal::detail::allowWideVectors (wide);
+        body();
+    }
+}
+} // namespace
+
+TEST_F (SignalChain, MatchesTheReferenceBitForBitWithTheSameMaths)
+{
+    withEachForm ([]
+    {
         QuarvelAudioProcessor fresh;
         ReferenceChain reference;
         reference.useLibm = false;
         compareWithReference (fresh, reference, 0.0f);
-    }
+    });
 }
 
 TEST_F (SignalChain, StaysCloseToTheReferenceUsingLibmTanhAndCubeRoot)
@@ -485,41 +522,88 @@ TEST_F (SignalChain, InputMeterTakesTheLargestFiniteGainedSample)
     }
 }
 
-TEST_F (SignalChain, AbsurdFiniteInputDoesNotLatchNaN)
+TEST_F (SignalChain, AbsurdFiniteInputIsCaughtInItsOwnFrameWhereverItFalls)
 {
-    struct Case { const char* name; float sample, inputDb, mix; bool bypass; };
-    for (auto c : { Case { "1e38", 1.0e38f, 0.0f, 100.0f, false }, Case { "5e36 at +30 dB", 5.0e36f, 30.0f, 100.0f, false },
-                    Case { "max float, limiter", std::numeric_limits<float>::max(), 0.0f, 100.0f, false },
-                    Case { "bypassed", 1.0e38f, 30.0f, 100.0f, true }, Case { "mix 0", 1.0e38f, 30.0f, 0.0f, false } })
+    // A finite sample far beyond any signal overflows a stage, often only inside a state whose
+    // NaN would reach the output a frame later. In the frame of the overflow every state must go
+    // back to rest: the output stays finite and equal to the per-frame reference, sample for
+    // sample, wherever the sample falls among blocks and the chain's stretches of 128 frames.
+    using Params = ReferenceChain::Params;
+    constexpr auto huge = 1.0e38f;
+    struct Case
+    {
+        const char* name;
+        int block, spikeAt;
+        float sample;
+        std::function<void (Params&)> settings = [] (Params&) {};
+        int channels = 2;
+        std::function<void (Params&)> rampTo = nullptr; // changed after the prepare: ramps over the spike
+    };
+    const Case cases[] = {
+        { "defaults, last frame of a block", 512, 1023, huge },
+        { "last frame of a stretch inside a block", 512, 1024 + 127, huge },
+        { "mid-stretch", 512, 1000, huge },
+        { "first frame of a block", 512, 1024, huge },
+        { "block size 1", 1, 300, huge },
+        { "blocks shorter than a stretch", 100, 399, huge },
+        { "5e36 at +30 dB", 512, 1023, 5.0e36f, [] (Params& p) { p.inputDb = 30; } },
+        { "largest float, Safe limiter", 512, 1023, std::numeric_limits<float>::max(), [] (Params& p) { p.limiter = 1; } },
+        { "Safe limiter, last frame of a stretch", 512, 1024 + 127, huge, [] (Params& p) { p.limiter = 1; } },
+        { "everything on, last frame of a stretch", 512, 1024 + 255, huge, [] (Params& p)
+          { p.limiter = 2; p.placement = 1; p.channelMode = 1; p.delayMs = 3; p.mixPercent = 50; p.hpfHz = 80; p.lpfHz = 9000; } },
+        { "bypass on", 512, 1023, huge, [] (Params& p) { p.bypass = true; p.delayMs = 3; } },
+        { "bypass on, inverted wet: wet - dry overflows", 512, 1151, 2.0e38f, [] (Params& p)
+          { p.bypass = true; p.invertPolarity = true; p.outputDb = 3; } },
+        { "mix 0 at +30 dB", 512, 1023, huge, [] (Params& p) { p.mixPercent = 0; p.inputDb = 30; } },
+        { "mono", 512, 1023, huge, [] (Params&) {}, 1 },
+        { "mono, Safe limiter, last frame of a stretch", 512, 1024 + 127, huge, [] (Params& p) { p.limiter = 1; }, 1 },
+        { "while the gain and the filters ramp, filters after the pedal", 256, 383, huge, [] (Params& p) { p.limiter = 1; },
+          2, [] (Params& p) { p.inputDb = 6; p.placement = 1; p.hpfHz = 200; } },
+    };
+
+    constexpr int length = 4096;
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        QuarvelAudioProcessor p;
-        set (p, ParamIDs::inputGain, c.inputDb);
-        set (p, ParamIDs::globalMix, c.mix);
-        set (p, ParamIDs::bypassOn, c.bypass ? 1.0f : 0.0f);
-        set (p, ParamIDs::msDelayForPhase, 3.0f);
-        set (p, ParamIDs::limiterButton, c.sample == std::numeric_limits<float>::max() ? 1.0f : 0.0f);
-        prepare (p, 44100.0, 512);
-
-        auto buffer = ChainTest::signal (2, 4096, 0.3f);
-        buffer.setSample (0, 1000, c.sample);
-        buffer.setSample (1, 1000, -c.sample);
-        const auto dry = buffer;
-        ChainTest::process (p, buffer, 512);
-
-        EXPECT_TRUE (ChainTest::allFinite (buffer));
-        for (auto g : p.compressorGain) EXPECT_TRUE (std::isfinite (g));
-        for (auto g : p.limiterGain) EXPECT_TRUE (std::isfinite (g));
-        if (c.bypass || c.mix == 0.0f)
+        withEachForm ([&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 4096; ++i)
-                    ASSERT_EQ (buffer.getSample (ch, i), dry.getSample (ch, i)) << ch << " " << i;
-            continue;
-        }
-        // Recovered: the signal goes on at a sane level after the spike has left the delay.
-        EXPECT_GT (ChainTest::peak (buffer, 0, 2000, 4096), 0.05f);
-        EXPECT_LT (ChainTest::peak (buffer, 0, 2000, 4096), 2.0f);
+            QuarvelAudioProcessor p;
+            ReferenceChain reference;
+            reference.useLibm = false;
+            Params settings;
+            c.settings (settings);
+            applySettings (p, settings);
+            prepare (p, 44100.0, c.block);
+            reference.prepare (44100.0, c.block, settings);
+            if (c.rampTo != nullptr)
+            {
+                c.rampTo (settings);
+                applySettings (p, settings);
+            }
+
+            auto input = ChainTest::signal (c.channels, length, 0.3f);
+            input.setSample (0, c.spikeAt, c.sample);
+            if (c.channels == 2)
+                input.setSample (1, c.spikeAt, -c.sample);
+            int position = 0;
+            juce::AudioBuffer<float> output (c.channels, length);
+            ASSERT_NO_FATAL_FAILURE (runSideBySide (p, reference, settings, input, position, c.block, length / c.block, 0.0f, &output));
+
+            // As it sounds: the dry input exactly where the wet path is out, else the signal going
+            // on at a sane level once the spike has left the delay.
+            EXPECT_TRUE (ChainTest::allFinite (output));
+            if (settings.bypass || settings.mixPercent == 0.0f)
+            {
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << ch << " " << i;
+            }
+            else
+            {
+                EXPECT_GT (ChainTest::peak (output, 0, c.spikeAt + 1000, length), 0.05f);
+                EXPECT_LT (ChainTest::peak (output, 0, c.spikeAt + 1000, length), 2.0f);
+            }
+        });
     }
 }
 
