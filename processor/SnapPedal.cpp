@@ -297,28 +297,45 @@ __attribute__ ((target ("avx512f"))) void compressorTargetsAvx512 (const float* 
 
 namespace
 {
-struct Support
-{
-    bool avx2, avx512, avx512vl;
-};
-Support detectSupport() noexcept
+CpuFeatures reportedFeatures() noexcept
 {
     __builtin_cpu_init(); // runs before constructors may have set it up
-    return { __builtin_cpu_supports ("avx2") != 0, __builtin_cpu_supports ("avx512f") != 0,
-             __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0 };
+    CpuFeatures f;
+    f.sse3 = __builtin_cpu_supports ("sse3") != 0;
+    f.ssse3 = __builtin_cpu_supports ("ssse3") != 0;
+    f.sse41 = __builtin_cpu_supports ("sse4.1") != 0;
+    f.sse42 = __builtin_cpu_supports ("sse4.2") != 0;
+    f.popcnt = __builtin_cpu_supports ("popcnt") != 0;
+    f.avx = __builtin_cpu_supports ("avx") != 0;
+    f.avx2 = __builtin_cpu_supports ("avx2") != 0;
+    f.avx512f = __builtin_cpu_supports ("avx512f") != 0;
+    f.avx512vl = __builtin_cpu_supports ("avx512vl") != 0;
+    return f;
 }
-const Support support = detectSupport();
+const VectorForms chosen = chooseForms (reportedFeatures());
 std::atomic<bool> wideAllowed { true };
 } // namespace
 
-bool hasAvx2() noexcept { return support.avx2 && wideAllowed.load (std::memory_order_relaxed); }
-bool hasAvx512() noexcept { return support.avx512 && wideAllowed.load (std::memory_order_relaxed); }
-bool hasWideChain() noexcept { return support.avx512vl && wideAllowed.load (std::memory_order_relaxed); }
+bool hasAvx2() noexcept { return chosen.avx2 && wideAllowed.load (std::memory_order_relaxed); }
+bool hasAvx512() noexcept { return chosen.avx512 && wideAllowed.load (std::memory_order_relaxed); }
+bool hasWideChain() noexcept { return chosen.wideChain && wideAllowed.load (std::memory_order_relaxed); }
 void allowWideVectors (bool allowed) noexcept { wideAllowed.store (allowed, std::memory_order_relaxed); }
 #else
 bool hasWideChain() noexcept { return false; }
 void allowWideVectors (bool) noexcept {}
 #endif
+
+VectorForms chooseForms (const CpuFeatures& f) noexcept
+{
+    VectorForms forms;
+    // target ("avx2"): the compiler may use everything up to AVX2.
+    forms.avx2 = f.sse3 && f.ssse3 && f.sse41 && f.sse42 && f.popcnt && f.avx && f.avx2;
+    // target ("avx512f"): all of that as well, and the tails run the AVX2 forms.
+    forms.avx512 = forms.avx2 && f.avx512f;
+    // target ("avx512f,avx512vl"): its 128-bit lanes are VL.
+    forms.wideChain = forms.avx512 && f.avx512vl;
+    return forms;
+}
 } // namespace detail
 
 void saturateInPlace (float* samples, int numSamples, float drive) noexcept

@@ -133,6 +133,27 @@ void compressorTargets (const float* detector, float* target, int numValues, con
 
 namespace detail
 {
+/** What the processor reports it can run (each as CPUID and the operating system agree). */
+struct CpuFeatures
+{
+    bool sse3 = false, ssse3 = false, sse41 = false, sse42 = false, popcnt = false, avx = false, avx2 = false,
+         avx512f = false, avx512vl = false;
+};
+
+/** Which of the wider forms the chain may take. */
+struct VectorForms
+{
+    bool avx2 = false;      // tanh and cube roots in 256-bit registers
+    bool avx512 = false;    // tanh and cube roots in 512-bit registers; their tails go to the AVX2 forms
+    bool wideChain = false; // the passes' own build for AVX-512 with VL
+};
+
+/** Each form only where the processor reports every feature its code may use: all that its
+    target implies to the compiler (AVX2 brings AVX, SSE4.2 and POPCNT with it, AVX-512F all of
+    AVX2's) and, for the AVX-512 forms, the AVX2 forms they hand their tails to. A hypervisor may
+    report AVX-512F and hide AVX2. No form needs FMA: none is compiled to use it. */
+VectorForms chooseForms (const CpuFeatures& reported) noexcept;
+
 // The vector forms behind saturateInPlace and compressorTargets, which take the widest the
 // processor has (AVX-512, AVX2, else SSE2). Each gives the scalar results bit for bit.
 void saturateInPlaceSse2 (float* samples, int numSamples, float drive) noexcept;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PhaseDelayLine.h"
 #include "SnapPedal.h"
 #include "StereoBiquad.h"
@@ -251,6 +253,41 @@ TEST (ChainMaths, BlockTargetsEqualTheScalarOnes)
             else
                 ASSERT_EQ (targets[i], expected) << name << " " << i << " " << detector[i];
         }
+    }
+}
+
+TEST (ChainMaths, EachWiderFormOnlyWhereEveryFeatureItUsesIsReported)
+{
+    using detail::CpuFeatures;
+    const auto with = [] (CpuFeatures f, const std::function<void (CpuFeatures&)>& change)
+    {
+        change (f);
+        return f;
+    };
+    CpuFeatures upToAvx2;
+    for (auto* flag : { &upToAvx2.sse3, &upToAvx2.ssse3, &upToAvx2.sse41, &upToAvx2.sse42, &upToAvx2.popcnt,
+                        &upToAvx2.avx, &upToAvx2.avx2 })
+        *flag = true;
+    const auto avx512 = with (upToAvx2, [] (auto& f) { f.avx512f = f.avx512vl = true; });
+
+    struct Case { const char* name; CpuFeatures reported; bool avx2, avx512, wideChain; };
+    for (const auto& c : { Case { "x86-64 baseline only", CpuFeatures {}, false, false, false },
+                           Case { "up to AVX2", upToAvx2, true, false, false },
+                           Case { "AVX2 with AVX hidden", with (upToAvx2, [] (auto& f) { f.avx = false; }), false, false, false },
+                           Case { "AVX2 with POPCNT hidden", with (upToAvx2, [] (auto& f) { f.popcnt = false; }), false, false, false },
+                           Case { "AVX2 with SSE4.1 hidden", with (upToAvx2, [] (auto& f) { f.sse41 = false; }), false, false, false },
+                           Case { "AVX-512F and VL", avx512, true, true, true },
+                           Case { "AVX-512F without VL", with (avx512, [] (auto& f) { f.avx512vl = false; }), true, true, false },
+                           Case { "AVX-512 with AVX2 hidden", with (avx512, [] (auto& f) { f.avx2 = false; }), false, false, false },
+                           Case { "AVX-512 with AVX hidden", with (avx512, [] (auto& f) { f.avx = false; }), false, false, false },
+                           Case { "AVX-512 with SSSE3 hidden", with (avx512, [] (auto& f) { f.ssse3 = false; }), false, false, false },
+                           Case { "VL without F", with (avx512, [] (auto& f) { f.avx512f = false; }), true, false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto forms = detail::chooseForms (c.reported);
+        EXPECT_EQ (forms.avx2, c.avx2);
+        EXPECT_EQ (forms.avx512, c.avx512);
+        EXPECT_EQ (forms.wideChain, c.wideChain);
     }
 }
 
