@@ -213,8 +213,10 @@ __attribute__ ((target ("avx2"))) void compressorTargetsAvx2 (const float* detec
 
 // Eight doubles or sixteen floats at a time, the same operations again. (GCC 12's AVX-512
 // intrinsics start some results from a self-initialised "undefined" value and then warn about it.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__ ((target ("avx512f"))) void saturateInPlaceAvx512 (float* samples, int numSamples, float drive) noexcept
 {
     int i = 0;
@@ -293,7 +295,9 @@ __attribute__ ((target ("avx512f"))) void compressorTargetsAvx512 (const float* 
     }
     compressorTargetsAvx2 (detector + i, target + i, numValues - i, c);
 }
-#pragma GCC diagnostic pop
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 namespace
 {
