@@ -198,6 +198,29 @@ Pair blendInDouble (Pair dry, Pair wet, float amount) noexcept
     return Pair::of (blend (dry.left(), wet.left()), blend (dry.right(), wet.right()));
 }
 
+/** A stage's gain states as a pair; linked, the one gain in both lanes. */
+template <bool linked>
+QUARVEL_INLINE inline Pair loadGains (const SnapPedal::GainStates& g) noexcept
+{
+    return linked ? Pair::both (g[SnapPedal::linkedGain]) : Pair::of (g[SnapPedal::leftGain], g[SnapPedal::rightGain]);
+}
+
+/** Stores a pair back into a stage's gain states; a mono block keeps the right one. */
+template <bool linked, bool leftOnly>
+QUARVEL_INLINE inline void storeGains (SnapPedal::GainStates& g, Pair v) noexcept
+{
+    if constexpr (linked)
+    {
+        g[SnapPedal::linkedGain] = v.left();
+    }
+    else
+    {
+        g[SnapPedal::leftGain] = v.left();
+        if constexpr (! leftOnly)
+            g[SnapPedal::rightGain] = v.right();
+    }
+}
+
 /** v + (filtered - v) * weight: a filter pair cross-faded by its weight. */
 template <int use, typename Filter>
 QUARVEL_INLINE inline Pair crossFade (Pair v, float weight, Filter&& filter) noexcept
@@ -426,8 +449,7 @@ template <bool ramping, bool stereo, bool linked, bool guarded>
         const auto attack = Pair::both (pedal.attackCoef), attackRest = Pair::both (1.0f - pedal.attackCoef);
         const auto release = Pair::both (pedal.releaseCoef), releaseRest = Pair::both (1.0f - pedal.releaseCoef);
         // Linked: one gain in both lanes.
-        auto g = linked ? Pair::both (compressorGain[SnapPedal::linkedGain])
-                        : Pair::of (compressorGain[SnapPedal::leftGain], compressorGain[SnapPedal::rightGain]);
+        auto g = loadGains<linked> (compressorGain);
         const auto gained = [&] (int i)
         {
             // As smoothCompressorGain, with a select instead of a branch: the direction flips with every peak.
@@ -443,16 +465,7 @@ template <bool ramping, bool stereo, bool linked, bool guarded>
             level (i - 1, filters.push (x));
         }
         level (count - 1, filters.flush());
-        if constexpr (linked)
-        {
-            compressorGain[SnapPedal::linkedGain] = g.left();
-        }
-        else
-        {
-            compressorGain[SnapPedal::leftGain] = g.left();
-            if constexpr (! leftOnly)
-                compressorGain[SnapPedal::rightGain] = g.right();
-        }
+        storeGains<linked, leftOnly> (compressorGain, g);
         filters.store (postCompressorHighPass, pedalLowPass, leftOnly);
     }
 
@@ -483,8 +496,7 @@ template <bool ramping, bool stereo, bool linked, bool guarded>
                     auto hpf = postHpf.kernel();
                     auto lpf = postLpf.kernel();
                     auto line = phaseDelayLine.getCursor();
-                    auto limiterGains = linked ? Pair::both (limiterGain[SnapPedal::linkedGain])
-                                               : Pair::of (limiterGain[SnapPedal::leftGain], limiterGain[SnapPedal::rightGain]);
+                    auto limiterGains = loadGains<linked> (limiterGain);
                     [[maybe_unused]] const auto threshold = Pair::both (limiter.threshold), one = Pair::both (1.0f);
                     [[maybe_unused]] const auto ceiling = Pair::both (limiter.ceiling), floorCeiling = Pair::both (-limiter.ceiling);
                     [[maybe_unused]] const auto releaseCoef = Pair::both (limiter.releaseCoef),
@@ -608,18 +620,7 @@ template <bool ramping, bool stereo, bool linked, bool guarded>
                     }
                     phaseDelayLine.store (line);
                     if constexpr (std::decay_t<decltype (limiting)>::value)
-                    {
-                        if constexpr (linked)
-                        {
-                            limiterGain[SnapPedal::linkedGain] = limiterGains.left();
-                        }
-                        else
-                        {
-                            limiterGain[SnapPedal::leftGain] = limiterGains.left();
-                            if constexpr (! leftOnly)
-                                limiterGain[SnapPedal::rightGain] = limiterGains.right();
-                        }
-                    }
+                        storeGains<linked, leftOnly> (limiterGain, limiterGains);
                 });
             });
         });
