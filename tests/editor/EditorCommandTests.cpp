@@ -31,21 +31,7 @@ bool press (QuarvelAudioProcessorEditor& e, const juce::KeyPress& key)
 
 bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
 
-/** Puts the editor on the screen and waits for its window to get the X focus (a window manager
-    gives it when it maps the window, or when asked). False when it never came. */
-bool showFocused (QuarvelAudioProcessorEditor& e)
-{
-    e.addToDesktop (0);
-    e.setVisible (true);
-    auto* peer = e.getPeer();
-    for (int i = 0; peer != nullptr && i < 300 && ! peer->isFocused(); ++i)
-    {
-        if (i % 10 == 0)
-            peer->grabFocus(); // fails until the window is mapped
-        edtest::pump (10);
-    }
-    return peer != nullptr && peer->isFocused();
-}
+using edtest::showFocused;
 
 using testsupport::GestureCounter;
 } // namespace

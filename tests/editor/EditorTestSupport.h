@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace edtest
@@ -28,6 +29,38 @@ inline void writePng (const juce::Image& image, const juce::File& file)
 inline void pump (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+inline bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+/** Runs the message loop until the condition holds (a window's state follows X events) or time runs out. */
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+            return false;
+        pump (10);
+    }
+    return true;
+}
+
+/** Puts the editor on the screen and waits for its window to get the X focus (a window manager
+    gives it when it maps the window, or when asked). False when it never came. */
+inline bool showFocused (QuarvelAudioProcessorEditor& e)
+{
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto* peer = e.getPeer();
+    for (int i = 0; peer != nullptr && i < 300 && ! peer->isFocused(); ++i)
+    {
+        if (i % 10 == 0)
+            peer->grabFocus(); // fails until the window is mapped
+        pump (10);
+    }
+    return peer != nullptr && peer->isFocused();
 }
 
 inline void setParameter (QuarvelAudioProcessor& p, const char* id, float normalised)

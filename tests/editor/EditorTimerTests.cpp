@@ -19,21 +19,8 @@ const juce::Colour white { 0xffffffff };
 /** One alpha step of a component (JUCE keeps component alpha in 1/255 steps). */
 constexpr float alphaStep = 1.0f / 255.0f + 1.0e-4f;
 
-bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
-
-/** Runs the message loop until the condition holds (a window's state follows X events) or time runs out. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        edtest::pump (10);
-    }
-    return true;
-}
+using edtest::hasDisplay;
+using edtest::pumpUntil;
 
 juce::RangedAudioParameter& param (QuarvelAudioProcessor& p, const char* id)
 {

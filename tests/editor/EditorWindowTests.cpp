@@ -20,20 +20,8 @@ std::vector<juce::Component*> childOrder (juce::Component& parent)
     return order;
 }
 
-bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
-
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        edtest::pump (10);
-    }
-    return true;
-}
+using edtest::hasDisplay;
+using edtest::pumpUntil;
 
 /** Makes the live parameter state too large for a slot blob, so the live slot cannot be read. */
 void makeLiveSlotUnreadable (QuarvelAudioProcessor& p)
@@ -295,9 +283,7 @@ TEST_F (EditorFixture, OnlyShowingCallOutBoxesRiseAboveTheFlashesAndTakeTheFocus
         GTEST_SKIP() << "no X display (run under xvfb-run)";
 
     auto& e = open();
-    e.addToDesktop (0);
-    e.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
+    ASSERT_TRUE (edtest::showFocused (e)) << "the window has the X focus";
     ASSERT_TRUE (pumpUntil ([&e] { e.grabKeyboardFocus(); return e.hasKeyboardFocus (false); })) << "the window takes the focus";
 
     juce::Component presetContent, slotContent;
@@ -386,8 +372,7 @@ TEST_F (EditorFixture, DialogStackKeepsTheLastPushedOnTopAndFocused)
         GTEST_SKIP() << "no X display (run under xvfb-run)";
 
     auto& e = open();
-    e.addToDesktop (0);
-    e.setVisible (true);
+    ASSERT_TRUE (edtest::showFocused (e)) << "the window has the X focus";
     int deleted = 0;
 
     std::unique_ptr<juce::Component> first = std::make_unique<TrackedHost> (deleted);
@@ -423,10 +408,7 @@ TEST_F (EditorFixture, DialogStackKeepsTheLastPushedOnTopAndFocused)
     EXPECT_EQ (deleted, 1);
     EXPECT_EQ (e.dialogCount, 1);
     EXPECT_EQ (e.topDialog.getComponent(), secondPtr);
-    if (e.isShowing())
-    {
-        EXPECT_TRUE (secondPtr->hasKeyboardFocus (true));
-    }
+    EXPECT_TRUE (secondPtr->hasKeyboardFocus (true));
 
     // Closing the window deletes what is still open.
     close();

@@ -105,14 +105,10 @@ juce::String slotBlob (const juce::XmlElement& ours, const char* child)
     return e != nullptr ? e->getAllSubText().trim() : juce::String();
 }
 
-/** Pixels that differ between two shots of one area. */
+/** Pixels that differ between two shots of one area, every fourth pixel each way. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); y += 4)
-        for (int x = area.getX(); x < area.getRight(); x += 4)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
+    return HostTest::differingPixels (a, b, area, 4);
 }
 
 // Points of the 512 x 528 window.

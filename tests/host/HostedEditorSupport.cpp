@@ -1,11 +1,14 @@
 #include "HostedEditorSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace HostTest
 {
@@ -250,4 +253,46 @@ bool focusIsInside (juce::Component& topLevel)
     return inside;
 }
 } // namespace XInput
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int step)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return std::numeric_limits<int>::max();
+    if (area.isEmpty())
+        area = a.getBounds();
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); y += step)
+        for (int x = area.getX(); x < area.getRight(); x += step)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+juce::Image settledCapture (juce::Rectangle<int> screenArea)
+{
+    auto last = captureScreen (screenArea);
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        pump (120);
+        auto now = captureScreen (screenArea);
+        if (differingPixels (last, now) == 0)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (EditorWindow&)>& steps)
+{
+    XInput::moveTo ({ 1200, 1000 });
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    {
+        EditorWindow window (*editor);
+        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        steps (window);
+    }
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
+    pump (50);
+}
 } // namespace HostTest

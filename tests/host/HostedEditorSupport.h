@@ -60,6 +60,17 @@ bool focusIsInside (juce::Component& topLevel);
 /** Runs the message loop until the condition holds or the time is up; true when it held. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 
+/** Pixels that differ between two shots of one size, within an area of them (the whole shot when
+    empty), looking at every step-th pixel each way; INT_MAX when a shot is missing or the sizes differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int step = 1);
+
+/** A shot of a screen area once it holds still (fades and flashes ended): two captures in a row agree. */
+juce::Image settledCapture (juce::Rectangle<int> screenArea);
+
+/** Opens the instance's editor in a host window with the pointer away from it (a window opening
+    under the pointer starts hovered), runs the steps, and closes it again. */
+void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (EditorWindow&)>& steps);
+
 /** Audio on its own thread, as a host's audio callback: a sine, a block every 2 ms. */
 struct AudioThread
 {

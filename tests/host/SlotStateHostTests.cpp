@@ -5,12 +5,7 @@
 #include "HostTestSupport.h"
 #include "HostedEditorSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <array>
-#include <functional>
-#include <limits>
 
 namespace
 {
@@ -47,91 +42,20 @@ juce::String slotParamValue (const juce::XmlElement& ours, const char* slotChild
 const juce::Rectangle<int> topBar { 136, 15, 320, 34 };
 const juce::Point<int> nextPresetButton { 360, 32 };
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || a.getBounds() != b.getBounds())
-        return std::numeric_limits<int>::max();
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
-
-/** Moves the pointer through the X server, as a user's hand. */
-void movePointerTo (juce::Point<int> screenPoint)
-{
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
-        XFlush (display);
-        XCloseDisplay (display);
-    }
-}
+using HostTest::differingPixels;
+using HostTest::waitUntil;
+using HostTest::withHostedEditor;
 
 /** What the top bar shows once it holds still, with the pointer away from it. */
 juce::Image topBarOf (HostTest::EditorWindow& window)
 {
-    movePointerTo ({ 1200, 1000 });
-    auto shot = HostTest::captureScreen (topBar + window.getScreenPosition());
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        HostTest::pump (200);
-        auto next = HostTest::captureScreen (topBar + window.getScreenPosition());
-        if (differingPixels (shot, next) == 0)
-            break;
-        shot = next;
-    }
-    return shot;
-}
-
-/** A left click through the X server, as a user's. */
-void clickAt (juce::Point<int> screenPoint)
-{
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
-    XFlush (display);
-    HostTest::pump (60);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XFlush (display);
-    HostTest::pump (30);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XFlush (display);
-    XCloseDisplay (display);
-}
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        HostTest::pump (20);
-    }
-    return true;
+    HostTest::XInput::moveTo ({ 1200, 1000 });
+    return HostTest::settledCapture (topBar + window.getScreenPosition());
 }
 
 void restore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
 {
     instance.setStateInformation (state.getData(), (int) state.getSize());
-}
-
-/** Opens the instance's editor in a host window, runs the steps, and closes it again. */
-void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (HostTest::EditorWindow&)>& steps)
-{
-    movePointerTo ({ 1200, 1000 }); // a window opening under the pointer starts hovered
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    {
-        HostTest::EditorWindow window (*editor);
-        ASSERT_TRUE (window.waitForEmbeddedWindow());
-        steps (window);
-    }
-    instance.editorBeingDeleted (editor.get());
-    editor.reset();
-    HostTest::pump (50);
 }
 } // namespace
 
@@ -280,11 +204,11 @@ TEST (HostedEditorSlots, ARestoreWithTheWindowOpenShowsTheLiveSlotAndTheNextPres
         restore (*instance, states[(size_t) other]);
         withHostedEditor (*instance, [&] (HostTest::EditorWindow& window)
         {
-            EXPECT_TRUE (waitFor ([&] { return differingPixels (topBarOf (window), shown[(size_t) other]) < 10; }));
+            EXPECT_TRUE (waitUntil ([&] { return differingPixels (topBarOf (window), shown[(size_t) other]) < 10; }));
 
             // With the window open the host restores the state that makes the other slot live.
             restore (*instance, states[(size_t) live]);
-            EXPECT_TRUE (waitFor ([&] { return differingPixels (topBarOf (window), shown[(size_t) live]) < 10; }))
+            EXPECT_TRUE (waitUntil ([&] { return differingPixels (topBarOf (window), shown[(size_t) live]) < 10; }))
                 << differingPixels (topBarOf (window), shown[(size_t) live]) << " pixels differ";
 
             const auto restored = pluginElement (stateOf (*instance));
@@ -297,8 +221,8 @@ TEST (HostedEditorSlots, ARestoreWithTheWindowOpenShowsTheLiveSlotAndTheNextPres
 
             // ">" loads the next preset into the live slot; the other keeps its name, settings,
             // baseline and edited flag.
-            clickAt (window.getScreenPosition() + nextPresetButton);
-            EXPECT_TRUE (waitFor ([&]
+            HostTest::XInput::click (window.getScreenPosition() + nextPresetButton);
+            EXPECT_TRUE (waitUntil ([&]
             {
                 const auto now = pluginElement (stateOf (*instance));
                 return now != nullptr && now->getStringAttribute (slotName (live)) != names[(size_t) live];
