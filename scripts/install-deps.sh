@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkgconf ccache juce-modules-source
-          googletest libgtest-dev libbenchmark-dev xvfb xauth openbox libxtst-dev clang libclang-rt-14-dev)
+          googletest libgtest-dev libbenchmark-dev xvfb xauth openbox libxtst-dev clang libclang-rt-14-dev
+          patch)
 
 missing=()
 for p in "${packages[@]}"; do
