@@ -19,7 +19,7 @@ if (NOT juceConfig MATCHES "set\\(JUCE_MODULES_DIR \"([^\"]+)\"")
 endif()
 set (installedModules "${CMAKE_MATCH_1}")
 
-file (GLOB quarvelJucePatches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+file (GLOB quarvelJucePatches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 list (SORT quarvelJucePatches)
 set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quarvelJucePatches})
 
@@ -65,6 +65,11 @@ if (NOT oldStamp STREQUAL stamp)
             message (FATAL_ERROR "${patchFile} does not apply to JUCE ${quarvelJuceVersion}:\n${patchOutput}")
         endif()
     endforeach()
+
+    # The copy keeps the installed times, which may be older than objects built from a differently
+    # patched copy: make every file newer, so nothing stale is linked.
+    file (GLOB_RECURSE copiedFiles LIST_DIRECTORIES false "${patchedModules}/*")
+    file (TOUCH_NOCREATE ${copiedFiles})
 
     file (WRITE "${patchedRoot}/stamp" "${stamp}")
 endif()

@@ -188,6 +188,9 @@ void QuarvelAudioProcessorEditor::handleAsyncUpdate()
     slotAButton.setActive (activeSlot == 0);
     slotBButton.setActive (activeSlot == 1);
 
+    // A restore also brings back the shortcut switch: what the panel shows is what the keys do.
+    updateShortcutsButton();
+
     updatePresetNameDisplay();
     repaint();
 }

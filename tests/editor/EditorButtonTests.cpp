@@ -105,6 +105,33 @@ TEST_F (EditorFixture, ShortcutsButtonSwitchesTheKeysOffAndOn)
     }
 }
 
+TEST_F (EditorFixture, AHostRestoreWithThePanelOpenShowsTheRestoredShortcutsSwitch)
+{
+    auto& e = open();
+    if (! edtest::showFocused (e))
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    e.toggleInfoPanel();
+    ASSERT_TRUE (e.infoPanel.isVisible());
+
+    // Saved with the switch in one position, restored after the window turned it over.
+    for (bool saved : { false, true })
+    {
+        SCOPED_TRACE (saved);
+        if (processor->uiShortcutsEnabled.load() != saved)
+            e.buttonClicked (&e.shortcutsButton);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        e.buttonClicked (&e.shortcutsButton);
+        ASSERT_EQ (e.shortcutsButton.getToggleState(), ! saved);
+
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_EQ (processor->uiShortcutsEnabled.load(), saved);
+        EXPECT_TRUE (edtest::pumpUntil ([&] { return e.shortcutsButton.getToggleState() == saved; }, 20000));
+        EXPECT_EQ (e.shortcutsButton.fillColour, saved ? juce::Colour (0xffd368ac) : juce::Colour (0xff2d2d2d));
+        EXPECT_EQ (e.infoKeyListener->keyPressed (juce::KeyPress ('i', {}, 'i'), &e), saved);
+    }
+}
+
 TEST_F (EditorFixture, LimiterButtonCyclesWithOneGesturePerClick)
 {
     auto& e = open();
