@@ -2,6 +2,7 @@
 #include "QuarvelAudioProcessorEditor.h"
 
 #include "EmbeddedDialogHost.h"
+#include "WindowFocus.h"
 
 namespace
 {
@@ -24,9 +25,6 @@ void QuarvelAudioProcessorEditor::pushEmbeddedDialog (std::unique_ptr<juce::Comp
 
     addAndMakeVisible (*host);
     host->setBounds (getLocalBounds());
-    host->toFront (true);
-    if (host->isShowing())
-        host->grabKeyboardFocus();
     dialogStack.push_back (std::move (host));
     layoutDialogStack();
 }
@@ -63,12 +61,18 @@ void QuarvelAudioProcessorEditor::layoutDialogStack()
     topDialog = dialogStack.empty() ? nullptr : dialogStack.back().get();
 
     if (topDialog != nullptr)
-    {
         topDialog->setBounds (getLocalBounds());
-        topDialog->toFront (true);
-        if (topDialog->isShowing()) // a hidden window has no focus to give
-            topDialog->grabKeyboardFocus();
-    }
+    raiseTopDialog();
+}
+
+void QuarvelAudioProcessorEditor::raiseTopDialog()
+{
+    if (dialogCount < 1 || topDialog == nullptr)
+        return;
+
+    // Flashes, menus and a host's automation restack the window while another may hold the focus.
+    topDialog->toFront (false);
+    HavrelDialog::focusWithinWindow (*topDialog);
 }
 
 bool QuarvelAudioProcessorEditor::topDialogHasTextField() const
@@ -93,7 +97,7 @@ void QuarvelAudioProcessorEditor::keepFocusInTopDialog()
 
     // Only focus that is in this window already: never take it from another window.
     auto* focused = getCurrentlyFocusedComponent();
-    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)) || ! HavrelDialog::windowHoldsFocus (*this))
         return;
 
     if (focused != topDialog.getComponent() && ! topDialog->isParentOf (focused))

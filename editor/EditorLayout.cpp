@@ -1,6 +1,8 @@
 // Fixed layout, background painting and the stacking rule of the overlay layers.
 #include "QuarvelAudioProcessorEditor.h"
 
+#include "WindowFocus.h"
+
 void QuarvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (backgroundImage.isNull())
@@ -78,12 +80,15 @@ void QuarvelAudioProcessorEditor::updateOverlayOrder()
         c->toFront (false);
 
     for (auto* box : { showingCallOutBox (presetMenuBox.getComponent()), showingCallOutBox (slotMenuBox.getComponent()) })
+    {
         if (box != nullptr)
-            box->toFront (true);
+        {
+            box->toFront (false);
+            HavrelDialog::focusWithinWindow (*box);
+        }
+    }
 
     if (dialogCount >= 1 && topDialog != nullptr)
-    {
         topDialog->setBounds (getLocalBounds());
-        topDialog->toFront (true);
-    }
+    raiseTopDialog();
 }

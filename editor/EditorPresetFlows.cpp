@@ -86,8 +86,7 @@ void QuarvelAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& 
         presetLoadFlash.setBounds (presetNameButton.getBounds());
         presetLoadFlash.toFront (false);
         presetLoadFlash.trigger (50, 300, 0.4f, 1);
-        if (dialogCount > 0 && topDialog != nullptr)
-            topDialog->toFront (true);
+        raiseTopDialog();
 
         if (slot == 0 || slot == 1)
         {

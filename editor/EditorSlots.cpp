@@ -161,8 +161,7 @@ void QuarvelAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
     slotMenuBox = &box;
     updateOverlayOrder();
 
-    if (dialogCount > 0 && topDialog != nullptr)
-        topDialog->toFront (true);
+    raiseTopDialog();
 }
 
 void QuarvelAudioProcessorEditor::closeSlotMenu()

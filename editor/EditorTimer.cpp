@@ -302,8 +302,7 @@ void QuarvelAudioProcessorEditor::flashButton (juce::Component* component, float
     buttonFlash.toFront (false);
     buttonFlash.repaint();
 
-    if (dialogCount >= 1 && topDialog != nullptr)
-        topDialog->toFront (true);
+    raiseTopDialog();
 }
 
 void QuarvelAudioProcessorEditor::flashSlotButton (int slot)

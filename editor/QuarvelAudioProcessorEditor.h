@@ -345,6 +345,8 @@ private:
     void showPresetNotice (const juce::String& title, const juce::String& message);
     /** Gives the focus back to the top dialog when it landed elsewhere in this window. */
     void keepFocusInTopDialog();
+    /** Puts the top dialog over everything; it takes the focus only while the window holds it. */
+    void raiseTopDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvelAudioProcessorEditor)
 };

@@ -1,9 +1,19 @@
-// Several instances with their windows open in one host, as on a user's desktop: closing one
-// window, or deleting its instance, must leave every other window working.
+// The plug-in's windows among other windows, as on a user's desktop: several instances with their
+// windows open, and windows of the host and of other applications holding the focus.
 #include "HostTestSupport.h"
 #include "HostedEditorSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace
+{
+constexpr int xKeyPressEvent = KeyPress;
+}
+#undef KeyPress // Xlib's macro would hide juce::KeyPress
 
 #include <atomic>
 #include <cmath>
@@ -161,4 +171,273 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
 
         EXPECT_TRUE (windowWorks (*open[1 - c.closed]));
     }
+}
+
+namespace
+{
+// Points of the 512 x 528 window: the preset menu's rows (28 pixels from 4 below its top at y 55),
+// and spots of the dialogs, centred in the window (the name dialog's panel at (16, 168),
+// 480 x 192; a question's at (16, 174), 480 x 180).
+const juce::Point<int> background { 256, 500 };
+const juce::Point<int> presetNameButton { 256, 32 };
+juce::Point<int> menuRow (int row) { return { 259, 55 + 4 + row * 28 + 14 }; }
+const juce::Point<int> nameDialogPanel { 16 + 8, 168 + 140 };
+const juce::Point<int> questionPanel { 16 + 8, 174 + 100 };
+const juce::Rectangle<int> presetMenuArea { 56, 60, 406, 240 };
+const juce::Rectangle<int> topBarName { 168, 15, 176, 34 }; // the edited mark shows here
+const juce::Rectangle<int> aboveTheDialogs { 0, 70, 512, 90 }; // the bypass dim shows here
+
+/** A window that holds the focus instead of the plug-in: it takes it with a click, as the window
+    manager gives it, and counts the keys it receives. */
+struct FocusTaker
+{
+    virtual ~FocusTaker() = default;
+    virtual juce::Point<int> clickPoint() const = 0;
+    virtual bool holdsFocus() = 0;
+    virtual int keysReceived() = 0;
+};
+
+/** Another top-level window of the host, a mixer say. */
+struct HostWindow : FocusTaker, juce::Component
+{
+    HostWindow()
+    {
+        setOpaque (true);
+        setWantsKeyboardFocus (true);
+        setBounds (760, 60, 240, 160);
+        addToDesktop (0);
+        setVisible (true);
+        // The window manager may place a new window where it likes; once it is mapped, it is moved
+        // where it should be, clear of the plug-in's window.
+        const auto onScreenAt = [this]
+        {
+            auto* display = XOpenDisplay (nullptr);
+            int x = -1, y = -1;
+            ::Window child = 0;
+            XWindowAttributes attributes {};
+            const auto w = (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable)
+                XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+            XCloseDisplay (display);
+            return juce::Point<int> { x, y };
+        };
+        const juce::Point<int> wanted { 760, 60 };
+        EXPECT_TRUE (HostTest::waitUntil ([&]
+        {
+            if (onScreenAt() == wanted)
+                return true;
+            setTopLeftPosition (wanted.translated (1, 0));
+            setTopLeftPosition (wanted);
+            return false;
+        }, 20000)) << "the window manager kept the window at " << onScreenAt().toString();
+    }
+    ~HostWindow() override { removeFromDesktop(); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
+    bool keyPressed (const juce::KeyPress&) override { ++keys; return true; }
+
+    juce::Point<int> clickPoint() const override { return getScreenBounds().getCentre(); }
+    bool holdsFocus() override { return getPeer() != nullptr && getPeer()->isFocused(); }
+    int keysReceived() override { return keys; }
+    int keys = 0;
+};
+
+/** A window of another application: a client of the X server of its own. */
+struct OtherApplicationWindow : FocusTaker
+{
+    OtherApplicationWindow()
+    {
+        display = XOpenDisplay (nullptr);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 760, 300, 240, 160, 0, 0, 0x406080);
+        XSelectInput (display, window, KeyPressMask);
+        XWMHints hints {};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints (display, window, &hints);
+        XSizeHints placement {};
+        placement.flags = USPosition;
+        placement.x = 760;
+        placement.y = 300;
+        XSetWMNormalHints (display, window, &placement);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~OtherApplicationWindow() override
+    {
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    juce::Point<int> clickPoint() const override
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 120, 80, &x, &y, &child);
+        return { x, y };
+    }
+
+    bool holdsFocus() override
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        return focus == window;
+    }
+
+    int keysReceived() override
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            keys += event.type == xKeyPressEvent ? 1 : 0;
+        }
+        return keys;
+    }
+
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    int keys = 0;
+};
+
+juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Havrel-QUARVEL/QUARVEL/Presets/User");
+}
+
+std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
+{
+    if (auto ours = HostTest::pluginElement (HostTest::stateOf (instance)))
+        return ours;
+    return std::make_unique<juce::XmlElement> ("none");
+}
+
+/** With a dialog open and another window holding the focus, the host flips Bypass, Filters
+    Placement and Channel Mode as automation does, each on and back; every change shows in the
+    plug-in's window, the focus stays where it was and keys typed there arrive there. Then a
+    click on the dialog brings the focus back to it. */
+void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTaker& other, const char* typed)
+{
+    using namespace HostTest::XInput;
+    auto* bypass = HostTest::findParameter (instance, "Bypass", "General");
+    auto* filters = HostTest::findParameter (instance, "Filters Placement", "Advanced");
+    auto* channels = HostTest::findParameter (instance, "Channel Mode (ignored in mono)", "Advanced");
+    ASSERT_TRUE (bypass != nullptr && filters != nullptr && channels != nullptr);
+    constexpr int deadlineMs = 20000;
+
+    HostTest::withHostedEditor (instance, [&] (HostTest::EditorWindow& window)
+    {
+        auto at = [&window] (juce::Point<int> p) { return window.getScreenPosition() + p; };
+        auto shot = [&window] (juce::Rectangle<int> area) { return HostTest::captureScreen (area + window.getScreenPosition()); };
+        auto clickInPlugin = [&] (juce::Point<int> p)
+        {
+            click (at (p));
+            return waitUntil ([&] { return focusIsInside (window); }, deadlineMs);
+        };
+        auto waitForChange = [&] (juce::Rectangle<int> area, const juce::Image& before, int pixels)
+        {
+            return waitUntil ([&] { return HostTest::differingPixels (before, shot (area)) > pixels; }, deadlineMs);
+        };
+        auto openFromMenu = [&] (int row)
+        {
+            const auto noMenu = HostTest::settledCapture (window.getScreenBounds());
+            ASSERT_TRUE (clickInPlugin (presetNameButton));
+            ASSERT_TRUE (waitUntil ([&] { return HostTest::differingPixels (noMenu, shot (window.getLocalBounds()), presetMenuArea, 4) > 200; },
+                                    deadlineMs)) << "no menu";
+            const auto menu = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
+            ASSERT_TRUE (clickInPlugin (menuRow (row)));
+            ASSERT_TRUE (waitForChange (aboveTheDialogs, menu, 1000)) << "no dialog";
+            HostTest::settledCapture (window.getScreenBounds());
+        };
+        auto focusAway = [&]
+        {
+            click (other.clickPoint());
+            ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }, deadlineMs))
+                << "the other window never got the focus";
+        };
+
+        // Each change, once the window shows it: the focus did not move, and keys go to the other window.
+        struct Change { juce::AudioProcessorParameter* parameter; juce::Rectangle<int> showsIn; const char* name; };
+        const Change changes[] = { { bypass, aboveTheDialogs, "Bypass" },
+                                   { filters, topBarName, "Filters Placement" },
+                                   { channels, topBarName, "Channel Mode" } };
+        auto automate = [&] (const std::function<void()>& checkAfterKeys)
+        {
+            for (const auto& change : changes)
+            {
+                for (float value : { 1.0f, 0.0f })
+                {
+                    SCOPED_TRACE (juce::String (change.name) + " " + juce::String (value));
+                    if (! other.holdsFocus()) // taken by an earlier change: give each its own chance to fail
+                        focusAway();
+                    const auto before = HostTest::settledCapture (change.showsIn + window.getScreenPosition());
+                    HostTest::setNormalised (*change.parameter, value);
+                    ASSERT_TRUE (waitForChange (change.showsIn, before, 10)) << "the window did not show the change";
+                    EXPECT_TRUE (other.holdsFocus()) << "the plug-in took the focus";
+                    EXPECT_FALSE (focusIsInside (window));
+
+                    const int keysBefore = other.keysReceived();
+                    type (typed);
+                    EXPECT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }, deadlineMs))
+                        << "the keys did not reach the other window";
+                    checkAfterKeys();
+                    EXPECT_EQ (bypass->getValue() > 0.5f, change.parameter == bypass && value > 0.5f) << "a key toggled bypass";
+                }
+            }
+        };
+
+        ASSERT_TRUE (clickInPlugin (background));
+
+        // The preset-name dialog: nothing typed elsewhere reaches its field; back in the window
+        // the field has the keys again.
+        openFromMenu (7); // 0 FACTORY, 1..5 its presets, separator, Save
+        focusAway();
+        automate ([] {});
+        ASSERT_TRUE (clickInPlugin (nameDialogPanel));
+        type ("Back");
+        key (XK_Return);
+        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }, deadlineMs));
+        const auto saved = userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.havrel")[0].getFileNameWithoutExtension();
+        EXPECT_TRUE (saved.endsWith ("Back")) << saved;
+        EXPECT_FALSE (saved.containsAnyOf (juce::String (typed) + juce::String (typed).toUpperCase())) << saved;
+
+        // The delete question, which lets the shortcuts act: B and C typed elsewhere do nothing here.
+        const auto slotB = stateOf (instance)->getChildByName ("STATE_B")->getAllSubText();
+        const auto withoutDialog = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
+        openFromMenu (10); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
+        focusAway();
+        const char* shortcuts = "bc";
+        typed = shortcuts;
+        automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
+        ASSERT_TRUE (clickInPlugin (questionPanel));
+        key (XK_Escape);
+        EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }, deadlineMs))
+            << "Escape did not cancel the question";
+        EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel"), 1);
+    });
+}
+} // namespace
+
+TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherHostWindow)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    HostWindow other;
+    hostChangesNeverTakeTheFocus (*instance, other, "zq");
+    instance->releaseResources();
+}
+
+TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherApplication)
+{
+    if (! HostTest::haveDisplay())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    auto instance = HostTest::load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    OtherApplicationWindow other;
+    hostChangesNeverTakeTheFocus (*instance, other, "zq");
+    instance->releaseResources();
 }

@@ -1,6 +1,7 @@
 #include "HavrelDialogs.h"
 
 #include "EmbeddedFonts.h"
+#include "WindowFocus.h"
 
 namespace HavrelDialog
 {
@@ -95,8 +96,7 @@ void setUpPresetNameContent (HavrelModalContent* content, juce::Component* host,
 
     // The host does not want the focus itself (it has a text field), so raising it (the editor
     // does so after flashes, menus and loads) leaves the focus in the field.
-    if (nameContent->textEditor.isShowing()) // off screen there is no focus to take
-        nameContent->textEditor.grabKeyboardFocus();
+    focusWithinWindow (nameContent->textEditor);
     nameContent->textEditor.selectAll();
 
     nameContent->onSubmit = finishWith (finishOnce, 1);
