@@ -2,6 +2,7 @@
 // timer mirrors them on the message thread. Built with ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include "MessageLoopWaits.h"
 #include "MsDelayForPhaseControl.h"
 #include "QuarvelAudioProcessor.h"
 #include "QuarvelAudioProcessorEditor.h"
@@ -78,9 +79,12 @@ struct Fixture : ::testing::Test
             finalMoves();
         });
 
-        // The message thread: the editor's own timer runs in the loop; extra ticks in between.
+        // The message thread: the editor's own timer runs in the loop; extra ticks in between. The
+        // run lasts until enough blocks have raced the editor, however slowly a busy machine
+        // runs the audio thread (up to the deadline, should it hang).
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - started < seconds * 1000.0)
+        auto elapsedMs = [started] { return juce::Time::getMillisecondCounterHiRes() - started; };
+        while ((elapsedMs() < seconds * 1000.0 || blocks.load() <= 100) && elapsedMs() < testsupport::eventTimeoutMs)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             editor->timerCallback();

@@ -1,6 +1,7 @@
 #pragma once
 
 // An in-process processor with its editor, and helpers to drive and render it.
+#include "MessageLoopWaits.h"
 #include "QuarvelAudioProcessor.h"
 #include "QuarvelAudioProcessorEditor.h"
 
@@ -33,19 +34,7 @@ inline void pump (int ms = 30)
 
 inline bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
-/** Runs the message loop until the condition holds (a window's state follows X events) or time runs out. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-            return false;
-        pump (10);
-    }
-    return true;
-}
+using testsupport::pumpUntil;
 
 /** Puts the editor on the screen and waits for its window to get the X focus (a window manager
     gives it when it maps the window, or when asked). False when it never came. */
@@ -54,13 +43,7 @@ inline bool showFocused (QuarvelAudioProcessorEditor& e)
     e.addToDesktop (0);
     e.setVisible (true);
     auto* peer = e.getPeer();
-    for (int i = 0; peer != nullptr && i < 300 && ! peer->isFocused(); ++i)
-    {
-        if (i % 10 == 0)
-            peer->grabFocus(); // fails until the window is mapped
-        pump (10);
-    }
-    return peer != nullptr && peer->isFocused();
+    return peer != nullptr && testsupport::waitForFocus (*peer);
 }
 
 inline void setParameter (QuarvelAudioProcessor& p, const char* id, float normalised)

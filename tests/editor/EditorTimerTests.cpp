@@ -489,15 +489,21 @@ TEST_F (EditorFixture, TenChangeMessagesMakeOneRefresh)
     auto& e = static_cast<CountingEditor&> (*editor);
     e.addToDesktop (0);
     e.setVisible (true);
+    // Nothing posted is left to come: no change is waiting on either side.
+    auto quiet = [this, &e]
+    {
+        return ! e.slotsChanged.load() && ! e.isUpdatePending() && ! processor->isUpdatePending()
+            && ! processor->uiRefreshPending.load();
+    };
     ASSERT_TRUE (pumpUntil ([&e] { return e.isShowing(); }));
-    edtest::pump (50);
+    ASSERT_TRUE (pumpUntil (quiet));
     e.refreshes = 0;
 
     processor->setSlotPresetName (0, "User/Kick");
     for (int i = 0; i < 10; ++i)
         e.changeListenerCallback (processor.get());
     ASSERT_TRUE (pumpUntil ([&e] { return e.refreshes > 0; }));
-    edtest::pump (100);
+    ASSERT_TRUE (pumpUntil (quiet));
     EXPECT_EQ (e.refreshes, 1);
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Kick ");
 
@@ -508,7 +514,7 @@ TEST_F (EditorFixture, TenChangeMessagesMakeOneRefresh)
     for (int i = 0; i < 5; ++i)
         processor->requestUiRefresh();
     ASSERT_TRUE (pumpUntil ([&e] { return e.refreshes > 0; }));
-    edtest::pump (100);
+    ASSERT_TRUE (pumpUntil (quiet));
     EXPECT_EQ (e.refreshes, 1);
     EXPECT_EQ (e.presetNameButton.getButtonText(), " Snare ");
 

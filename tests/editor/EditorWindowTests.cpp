@@ -435,8 +435,7 @@ TEST_F (EditorFixture, DialogStackChangesOnlyOnTheMessageThread)
     e.pushEmbeddedDialog (host);
     std::thread ([&] { e.removeEmbeddedDialog (hostPtr); }).join();
     EXPECT_EQ (e.dialogCount, 1);
-    edtest::pump();
-    EXPECT_EQ (e.dialogCount, 0);
+    EXPECT_TRUE (pumpUntil ([&e] { return e.dialogCount == 0; }));
     EXPECT_EQ (deleted, 2);
 }
 

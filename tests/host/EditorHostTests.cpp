@@ -36,10 +36,9 @@ TEST (HostedEditor, OpensItsOwnWindowAtItsFixedSizeAndDrawsIt)
     {
         HostTest::EditorWindow window (*editor);
         ASSERT_TRUE (window.waitForEmbeddedWindow());
-        juce::Desktop::setMousePosition ({ 900, 900 });
-        HostTest::pump (200);
+        HostTest::XInput::moveTo ({ 900, 900 });
 
-        const auto shot = HostTest::captureScreen (window.getScreenBounds());
+        const auto shot = HostTest::settledCapture (window.getScreenBounds());
         ASSERT_TRUE (shot.isValid());
         HostTest::writeEditorPng (shot, "hosted.png");
 
@@ -112,10 +111,12 @@ TEST (HostedEditor, OpeningTheWindowChangesNoParameter)
     ASSERT_NE (editor, nullptr);
     {
         HostTest::EditorWindow window (*editor);
+        // Drawn, and still once its opening has run its course; then once more after a block
+        // (the meters take it in).
         ASSERT_TRUE (window.waitForEmbeddedWindow());
-        HostTest::pump (300);
+        HostTest::settledCapture (window.getScreenBounds());
         instance->processBlock (buffer, midi);
-        HostTest::pump (100);
+        HostTest::settledCapture (window.getScreenBounds());
 
         for (int i = 0; i < 14; ++i)
             EXPECT_NEAR (params[i]->getValue(), set[(size_t) i], 1e-6f) << params[i]->getName (64);

@@ -41,29 +41,22 @@ public:
     /** With the button held: a drag. */
     void dragTo (juce::Point<int> at) { HostTest::XInput::moveTo (screen (at)); }
 
-    /** The key, once the plug-in holds the X focus; without it first a click on the window's
-        background, which gives the plug-in the X focus and the editor the keyboard focus. */
-    void key (KeySym sym, bool shift = false)
+    /** Sends the key once the plug-in holds the X focus, after a click on the window's background
+        (which gives the plug-in the X focus and the editor the keyboard focus) when it does not.
+        False when the focus never came. */
+    bool key (KeySym sym, bool shift = false)
     {
-        if (! HostTest::XInput::focusIsInside (window))
-            click (focusPoint);
-        HostTest::waitUntil ([this] { return HostTest::XInput::focusIsInside (window); });
+        if (! HostTest::XInput::focusIsInside (window) && ! HostTest::XInput::clickToFocus (window, screen (focusPoint)))
+            return false;
         HostTest::XInput::key (sym, shift);
-        pump (60);
+        return true;
     }
 
-    /** Presses a key until its effect shows (a press may find the focus taken), at most five
-        times, each time waiting up to 1.5 s for the effect. */
+    /** Presses a key once and waits for its effect to show. */
     template <typename Effect>
-    bool keyUntil (KeySym sym, bool shift, Effect effectShows)
+    bool keyShows (KeySym sym, bool shift, Effect effectShows)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            key (sym, shift);
-            if (HostTest::waitUntil (effectShows, 1500))
-                return true;
-        }
-        return false;
+        return key (sym, shift) && HostTest::waitUntil (effectShows);
     }
 
     juce::Point<int> focusPoint { 256, 500 }; // the window's background
@@ -115,6 +108,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
 const juce::Point<int> background { 256, 500 };
 const juce::Point<int> hitBox { 60, 30 };
 const juce::Point<int> snapKnob { 255, 232 };
+const juce::Point<int> advancedButton { 479, 32 }; // "+"
 const juce::Rectangle<int> advancedPanelArea { 256, 72, 240, 344 };
 const juce::Rectangle<int> presetMenuArea { 56, 60, 406, 240 };
 } // namespace
@@ -142,7 +136,7 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         ASSERT_TRUE (window.waitForEmbeddedWindow());
         PluginWindowInput plugin (window);
         ASSERT_TRUE (plugin.isValid());
-        juce::Desktop::setMousePosition ({ 10, 10 });
+        HostTest::XInput::moveTo ({ 10, 10 });
 
         auto isStateA = [&instance] { return stateOf (*instance)->getStringAttribute ("isStateA"); };
         auto bypassed = [bypass] { return bypass->getValue() > 0.5f; };
@@ -151,8 +145,8 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         {
             GestureCounter gestures (bypass);
             const bool before = bypassed();
-            EXPECT_TRUE (plugin.keyUntil (XK_b, false, [&] { return bypassed() != before; }));
-            EXPECT_TRUE (plugin.keyUntil (XK_B, true, [&] { return bypassed() == before; }));
+            EXPECT_TRUE (plugin.keyShows (XK_b, false, [&] { return bypassed() != before; }));
+            EXPECT_TRUE (plugin.keyShows (XK_B, true, [&] { return bypassed() == before; }));
             EXPECT_EQ (gestures.begins.load(), 2);
             EXPECT_EQ (gestures.ends.load(), 2);
         }
@@ -160,38 +154,35 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         // A switches the live slot, and back.
         ASSERT_EQ (stateOf (*instance)->getTagName(), "QUARVELStateV1");
         EXPECT_EQ (isStateA(), "1");
-        EXPECT_TRUE (plugin.keyUntil (XK_a, false, [&] { return isStateA() == "0"; }));
-        EXPECT_TRUE (plugin.keyUntil (XK_a, false, [&] { return isStateA() == "1"; }));
+        EXPECT_TRUE (plugin.keyShows (XK_a, false, [&] { return isStateA() == "0"; }));
+        EXPECT_TRUE (plugin.keyShows (XK_a, false, [&] { return isStateA() == "1"; }));
 
         // C copies the live slot A into B.
         HostTest::setNormalised (*input, 0.9f);
-        pump (40);
         auto slotsEqual = [&instance]
         {
             const auto ours = stateOf (*instance);
             return slotBlob (*ours, "STATE_B") == slotBlob (*ours, "STATE_A");
         };
-        EXPECT_FALSE (slotsEqual());
-        EXPECT_TRUE (plugin.keyUntil (XK_c, false, slotsEqual));
+        EXPECT_TRUE (HostTest::waitUntil ([&] { return ! slotsEqual(); })) << "slot A never took the new input";
+        EXPECT_TRUE (plugin.keyShows (XK_c, false, slotsEqual));
 
         // I shows the advanced panel, and hides it again. The reference shot waits for the fades
         // of the keys above (the bypass dimmer, the slot flash) to end.
-        pump (800);
         const auto area = window.getScreenBounds();
-        const auto closed = HostTest::captureScreen (area);
+        const auto closed = HostTest::settledCapture (area);
         auto panelPixelsChanged = [&]
         {
             return differingPixels (closed, HostTest::captureScreen (area), advancedPanelArea);
         };
-        EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() > 200; }));
-        EXPECT_TRUE (plugin.keyUntil (XK_i, false, [&] { return panelPixelsChanged() < 20; }));
+        EXPECT_TRUE (plugin.keyShows (XK_i, false, [&] { return panelPixelsChanged() > 200; }));
+        EXPECT_TRUE (plugin.keyShows (XK_i, false, [&] { return panelPixelsChanged() < 20; }));
 
         // P opens the preset menu under the top bar, and closes it again.
-        pump (400);
-        const auto noMenu = HostTest::captureScreen (area);
+        const auto noMenu = HostTest::settledCapture (area);
         auto menuPixelsChanged = [&] { return differingPixels (noMenu, HostTest::captureScreen (area), presetMenuArea); };
-        EXPECT_TRUE (plugin.keyUntil (XK_p, false, [&] { return menuPixelsChanged() > 200; }));
-        EXPECT_TRUE (plugin.keyUntil (XK_p, false, [&] { return menuPixelsChanged() < 20; }));
+        EXPECT_TRUE (plugin.keyShows (XK_p, false, [&] { return menuPixelsChanged() > 200; }));
+        EXPECT_TRUE (plugin.keyShows (XK_p, false, [&] { return menuPixelsChanged() < 20; }));
 
         // Shift+Right and Shift+Left load the next and the previous preset into the live slot A,
         // wrapping before the first: its key and its Snap.
@@ -203,7 +194,7 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
                            Step { false, "Factory/Whisper Smasher", 0.82f } })
         {
             SCOPED_TRACE (step.key);
-            plugin.key (step.right ? XK_Right : XK_Left, true);
+            ASSERT_TRUE (plugin.key (step.right ? XK_Right : XK_Left, true));
             EXPECT_TRUE (HostTest::waitUntil ([&]
             {
                 return stateOf (*instance)->getStringAttribute ("slotPresetA") == step.key
@@ -218,15 +209,27 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
             auto ours = stateOf (*instance);
             ours->setAttribute ("uiShortcutsEnabled", on ? 1 : 0);
             restoreWith (*instance, *ours);
-            pump (100);
+            EXPECT_EQ (stateOf (*instance)->getIntAttribute ("uiShortcutsEnabled"), on ? 1 : 0);
+        };
+        // The plug-in handles its X events in order: once a click after the keys has shown the
+        // advanced panel ("+"), and a second one has hidden it, the keys have been handled.
+        auto keysHandled = [&]
+        {
+            const auto before = HostTest::settledCapture (area);
+            auto panelChanged = [&] { return differingPixels (before, HostTest::captureScreen (area), advancedPanelArea); };
+            plugin.click (advancedButton);
+            const bool shown = HostTest::waitUntil ([&] { return panelChanged() > 200; });
+            plugin.click (advancedButton);
+            return shown && HostTest::waitUntil ([&] { return panelChanged() < 20; });
         };
         setShortcuts (false);
         const bool bypassBefore = bypassed();
         for (int i = 0; i < 3; ++i)
-            plugin.key (XK_b);
+            ASSERT_TRUE (plugin.key (XK_b));
+        ASSERT_TRUE (keysHandled());
         EXPECT_EQ (bypassed(), bypassBefore);
         setShortcuts (true);
-        EXPECT_TRUE (plugin.keyUntil (XK_b, false, [&] { return bypassed() != bypassBefore; }));
+        EXPECT_TRUE (plugin.keyShows (XK_b, false, [&] { return bypassed() != bypassBefore; }));
     }
     instance->editorBeingDeleted (editor.get());
     editor.reset();
@@ -259,28 +262,33 @@ TEST (HostedEditorKeys, ClosingMidFadeAndMidDragTenTimesWhileAudioRuns)
                 ASSERT_TRUE (plugin.isValid());
 
                 plugin.button (false, background); // the last round's drag never saw its release
-                plugin.click (background);
+                ASSERT_TRUE (HostTest::XInput::clickToFocus (window, window.getScreenPosition() + background));
                 if (round % 2 == 0)
                 {
                     // Both panels fading in when the window goes.
                     plugin.click (hitBox);
-                    plugin.key (XK_i);
+                    EXPECT_TRUE (plugin.key (XK_i));
                 }
                 else
                 {
-                    // A knob held mid-drag when the window goes.
+                    // A knob held mid-drag when the window goes: the press has begun the knob's
+                    // gesture before the pointer moves, and the moves have turned it (up one
+                    // round, back down the next).
+                    const float before = snap->getValue();
                     plugin.button (true, snapKnob);
-                    plugin.dragTo (snapKnob.translated (0, -30));
-                    plugin.dragTo (snapKnob.translated (0, -60));
-                    // A loaded machine delivers the press and the moves late: wait for the drag.
-                    EXPECT_TRUE (HostTest::waitUntil ([&] { return gestures.begins.load() == gestures.ends.load() + 1; }, 5000))
+                    EXPECT_TRUE (HostTest::waitUntil ([&] { return gestures.begins.load() == gestures.ends.load() + 1; }))
                         << gestures.begins.load() << " gestures begun, " << gestures.ends.load() << " ended";
+                    const int direction = round % 4 == 1 ? -1 : 1;
+                    plugin.dragTo (snapKnob.translated (0, 30 * direction));
+                    plugin.dragTo (snapKnob.translated (0, 60 * direction));
+                    EXPECT_TRUE (HostTest::waitUntil ([&] { return (snap->getValue() - before) * (float) direction < -0.05f; }))
+                        << "the drag left Snap at " << snap->getValue();
                 }
             }
             instance->editorBeingDeleted (editor.get());
             editor.reset();
-            pump (60);
-            EXPECT_EQ (gestures.begins.load(), gestures.ends.load()); // the host is never left touched
+            EXPECT_TRUE (HostTest::waitUntil ([&] { return gestures.begins.load() == gestures.ends.load(); }))
+                << "the host is left touched";
         }
         EXPECT_GT (audio.blocks.load(), 10);
     }
@@ -300,6 +308,7 @@ const juce::Point<int> nameConfirm { 16 + 102 + 64, 168 + 148 + 16 };
 const juce::Point<int> nameDialogPanel { 16 + 8, 168 + 140 };  // left of the buttons, below the field
 const juce::Point<int> nameDialogTitle { 16 + 240, 168 + 24 };
 const juce::Point<int> dimmedArea { 256, 100 };
+const juce::Point<int> dimPatchCentre { 256, 500 }; // below the preset menu and the dialogs
 const juce::Point<int> questionPanel { 16 + 8, 174 + 100 };
 
 juce::File userPresetFile (const juce::String& name)
@@ -350,6 +359,12 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
     HostTest::setNormalised (*input, 0.9f);
 
     OtherHostWindow other;
+    // Shown before the plug-in's window opens: a window manager may give a window it maps the focus.
+    ASSERT_TRUE (waitUntil ([&other]
+    {
+        const auto shot = HostTest::captureScreen (other.getScreenBounds().withSizeKeepingCentre (1, 1));
+        return shot.isValid() && shot.getPixelAt (0, 0) == juce::Colours::darkcyan;
+    }));
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {
@@ -358,13 +373,13 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
         auto at = [&window] (juce::Point<int> p) { return window.getScreenPosition() + p; };
         auto clickInPlugin = [&] (juce::Point<int> p)
         {
-            click (at (p));
-            EXPECT_TRUE (waitUntil ([&] { return focusIsInside (window); })) << "the plug-in never got the X focus";
+            EXPECT_TRUE (clickToFocus (window, at (p))) << "the plug-in never got the X focus";
         };
         clickInPlugin (background);
 
-        // The dialogs dim the window: the brightness of a patch of it, against the undimmed one.
-        const juce::Rectangle<int> patch (dimmedArea.x - 8, dimmedArea.y - 8, 16, 16);
+        // The dialogs dim the window: the brightness of a patch of it where the preset menu does
+        // not reach, against the undimmed one.
+        const juce::Rectangle<int> patch (dimPatchCentre.x - 8, dimPatchCentre.y - 8, 16, 16);
         auto brightness = [&]
         {
             const auto shot = HostTest::captureScreen (patch + window.getScreenPosition());
@@ -374,19 +389,21 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
                     sum += shot.getPixelAt (x, y).getBrightness();
             return sum / (float) (shot.getWidth() * shot.getHeight());
         };
-        pump (400);
+        HostTest::settledCapture (window.getScreenBounds());
         const float undimmed = brightness();
         ASSERT_GT (undimmed, 0.05f);
         auto dialogShows = [&] { return brightness() < 0.7f * undimmed; };
 
-        // A row of the preset menu, opened with a click on the preset name; then its dialog.
+        // A row of the preset menu, opened with a click on the preset name, once the menu holds
+        // still where it ends up; then its dialog.
         auto chooseMenuRow = [&] (int row)
         {
             const auto area = window.getScreenBounds();
-            const auto noMenu = HostTest::captureScreen (area);
+            const auto noMenu = HostTest::settledCapture (area);
             clickInPlugin (presetNameButton);
             EXPECT_TRUE (waitUntil ([&] { return differingPixels (noMenu, HostTest::captureScreen (area), presetMenuArea) > 200; }))
                 << "no menu";
+            HostTest::settledCapture (area);
             clickInPlugin (menuRow (row));
             EXPECT_TRUE (waitUntil (dialogShows)) << "no dialog";
         };
@@ -395,7 +412,7 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
             auto ours = stateOf (*instance);
             ours->setAttribute ("uiShortcutsEnabled", on ? 1 : 0);
             restoreWith (*instance, *ours);
-            pump (100);
+            EXPECT_EQ (stateOf (*instance)->getIntAttribute ("uiShortcutsEnabled"), on ? 1 : 0);
         };
 
         const auto before = stateOf (*instance);

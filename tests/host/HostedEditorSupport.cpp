@@ -1,6 +1,11 @@
+// gtest before JUCE's X headers (their macros clash with its names); the host's own X
+// connection is read below to tell when it has caught up.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "HostedEditorSupport.h"
 
-#include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 namespace HostTest
 {
@@ -89,20 +95,63 @@ int countDescendantXWindows (juce::Component& topLevel)
     return n;
 }
 
+namespace
+{
+/** Whether the plug-in's window (below the host's XEmbed window, two levels down) is mapped and
+    the top-level window sits on the screen where its bounds say. */
+bool embeddedWindowIsViewableAt (juce::Component& topLevel)
+{
+    auto* peer = topLevel.getPeer();
+    auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+
+    const auto top = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    bool viewable = false;
+    ::Window root = 0, parent = 0, *hosts = nullptr;
+    unsigned int hostCount = 0;
+    if (XQueryTree (display, top, &root, &parent, &hosts, &hostCount) != 0)
+    {
+        for (unsigned int i = 0; i < hostCount && ! viewable; ++i)
+        {
+            ::Window* plugins = nullptr;
+            unsigned int pluginCount = 0;
+            if (XQueryTree (display, hosts[i], &root, &parent, &plugins, &pluginCount) == 0)
+                continue;
+            for (unsigned int j = 0; j < pluginCount && ! viewable; ++j)
+            {
+                XWindowAttributes attributes;
+                viewable = XGetWindowAttributes (display, plugins[j], &attributes) != 0 && attributes.map_state == IsViewable;
+            }
+            if (plugins != nullptr)
+                XFree (plugins);
+        }
+        if (hosts != nullptr)
+            XFree (hosts);
+    }
+
+    int x = 0, y = 0;
+    ::Window child = 0;
+    const bool placed = XTranslateCoordinates (display, top, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0
+                     && juce::Point<int> (x, y) == topLevel.getScreenPosition();
+    XCloseDisplay (display);
+    return viewable && placed;
+}
+} // namespace
+
 bool EditorWindow::waitForEmbeddedWindow (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pump (20);
-        if (countDescendantXWindows (*this) > 0)
-        {
-            // Give the plug-in a few turns to paint into its window.
-            pump (300);
-            return true;
-        }
-    }
-    return false;
+    return waitUntil ([this] { return embeddedWindowIsViewableAt (*this) && showsDrawing (getScreenBounds()); }, timeoutMs);
+}
+
+bool showsDrawing (juce::Rectangle<int> screenArea)
+{
+    const auto shot = captureScreen (screenArea);
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < shot.getHeight(); y += 8)
+        for (int x = 0; x < shot.getWidth(); x += 8)
+            colours.insert (shot.getPixelAt (x, y).getARGB());
+    return colours.size() > 50;
 }
 
 juce::Image captureScreen (juce::Rectangle<int> area)
@@ -149,9 +198,49 @@ namespace XInput
 {
 namespace
 {
+/** The pointer as the X server has processed it so far: events a window manager's grab holds
+    back are not in it yet. */
+struct PointerState
+{
+    juce::Point<int> position;
+    unsigned int buttons = 0; // X's Button1Mask and so on
+};
+
+PointerState pointerState()
+{
+    PointerState state;
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &winX, &winY, &mask))
+            state = { { x, y }, mask & (Button1Mask | Button2Mask | Button3Mask) };
+        XCloseDisplay (display);
+    }
+    return state;
+}
+
+/** Whether the host's JUCE has read every X event the server had sent it before this call. (Its
+    loop takes in all it reads at once; what else reads ahead into Xlib's queue waits there for
+    the next event, so that queue is not looked at.) */
+bool hostHasCaughtUp()
+{
+    // A round trip on a connection of our own: what the server sent the host before it is on
+    // the host's socket by the time the reply comes.
+    if (auto* own = XOpenDisplay (nullptr))
+    {
+        XSync (own, False);
+        XCloseDisplay (own);
+    }
+    auto* host = juce::XWindowSystem::getInstance()->getDisplay();
+    int unread = 0;
+    return host != nullptr && ioctl (ConnectionNumber (host), FIONREAD, &unread) == 0 && unread == 0;
+}
+
 /** One connection per batch of events, flushed and closed before the loop runs. */
 template <typename Events>
-void send (Events&& events, int pumpMs)
+void send (Events&& events)
 {
     if (auto* display = XOpenDisplay (nullptr))
     {
@@ -159,13 +248,31 @@ void send (Events&& events, int pumpMs)
         XSync (display, False);
         XCloseDisplay (display);
     }
-    pump (pumpMs);
+}
+
+unsigned int buttonMask (unsigned int button) { return button == 1 ? Button1Mask : button == 2 ? Button2Mask : Button3Mask; }
+
+/** Runs the loop until the server has processed the pointer events sent (the pointer is at the
+    point with the buttons held as asked), and the host has taken in what the window manager did
+    about them: a host that takes a focus change in late hands the focus on with a later time, and
+    the X server then drops the window manager's next focus change as stale. */
+void waitForPointer (juce::Point<int> p, unsigned int buttons)
+{
+    PointerState state;
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        state = pointerState();
+        return state.position == p && state.buttons == buttons && hostHasCaughtUp();
+    })) << "the X server never let the pointer event through: the pointer is at " << state.position.toString()
+        << " with buttons " << state.buttons << ", not at " << p.toString() << " with " << buttons;
 }
 } // namespace
 
 void moveTo (juce::Point<int> p)
 {
-    send ([p] (::Display* d) { XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime); }, 40);
+    const auto held = pointerState().buttons;
+    send ([p] (::Display* d) { XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime); });
+    waitForPointer (p, held);
 }
 
 void press (juce::Point<int> p)
@@ -174,8 +281,8 @@ void press (juce::Point<int> p)
           {
               XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
               XTestFakeButtonEvent (d, 1, True, CurrentTime);
-          },
-          60);
+          });
+    waitForPointer (p, Button1Mask);
 }
 
 void release (juce::Point<int> p)
@@ -184,23 +291,27 @@ void release (juce::Point<int> p)
           {
               XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
               XTestFakeButtonEvent (d, 1, False, CurrentTime);
-          },
-          60);
+          });
+    // The release waits behind a press the window manager holds: once it is through, both are.
+    waitForPointer (p, 0);
 }
 
-void click (juce::Point<int> p)
+void click (juce::Point<int> p, unsigned int button)
 {
-    send ([p] (::Display* d)
+    const auto others = pointerState().buttons & ~buttonMask (button);
+    send ([p, button] (::Display* d)
           {
               XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
-              XTestFakeButtonEvent (d, 1, True, CurrentTime);
-              XTestFakeButtonEvent (d, 1, False, CurrentTime);
-          },
-          100);
+              XTestFakeButtonEvent (d, button, True, CurrentTime);
+              XTestFakeButtonEvent (d, button, False, CurrentTime);
+          });
+    waitForPointer (p, others);
 }
 
 void key (unsigned long keysym, bool shift)
 {
+    // The keyboard is not held by the window manager's grabs: once sent, the keys are queued
+    // for whichever window has the X focus.
     send ([keysym, shift] (::Display* d)
           {
               const auto shiftCode = XKeysymToKeycode (d, XK_Shift_L);
@@ -211,8 +322,8 @@ void key (unsigned long keysym, bool shift)
               XTestFakeKeyEvent (d, code, False, CurrentTime);
               if (shift)
                   XTestFakeKeyEvent (d, shiftCode, False, CurrentTime);
-          },
-          40);
+          });
+    pump (10);
 }
 
 void type (const juce::String& text)
@@ -237,8 +348,11 @@ bool focusIsInside (juce::Component& topLevel)
     int revert = 0;
     XGetInputFocus (display, &focus, &revert);
 
+    // Up from the focus to the top-level window: the plug-in's windows are two levels or more
+    // below it (the host's XEmbed window holds them); one level below is the host's key window.
+    int levels = 0;
     bool inside = false;
-    for (auto w = focus; w != 0 && w != PointerRoot && w != top;)
+    for (auto w = focus; w != 0 && w != PointerRoot && ! inside;)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -246,11 +360,18 @@ bool focusIsInside (juce::Component& topLevel)
             break;
         if (children != nullptr)
             XFree (children);
-        inside = parent == top;
-        w = parent == root ? 0 : parent;
+        ++levels;
+        inside = parent == top && levels >= 2;
+        w = parent == root || parent == top ? 0 : parent;
     }
     XCloseDisplay (display);
     return inside;
+}
+
+bool clickToFocus (juce::Component& topLevel, juce::Point<int> screenPoint, unsigned int button)
+{
+    click (screenPoint, button);
+    return waitUntil ([&topLevel] { return focusIsInside (topLevel) && hostHasCaughtUp(); });
 }
 } // namespace XInput
 
@@ -269,13 +390,17 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
 
 juce::Image settledCapture (juce::Rectangle<int> screenArea)
 {
+    // Still across several captures that span a few of the plug-in's animation timer periods, so
+    // one late timer on a busy machine does not pass for the end of a fade.
+    constexpr int stillCaptures = 4;
     auto last = captureScreen (screenArea);
-    for (int attempt = 0; attempt < 50; ++attempt)
+    int still = 1;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) eventTimeoutMs;
+    while (still < stillCaptures && juce::Time::getMillisecondCounter() < end)
     {
-        pump (120);
+        pump (60);
         auto now = captureScreen (screenArea);
-        if (differingPixels (last, now) == 0)
-            return now;
+        still = differingPixels (last, now) == 0 ? still + 1 : 1;
         last = now;
     }
     return last;
@@ -288,7 +413,7 @@ void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<
     ASSERT_NE (editor, nullptr);
     {
         EditorWindow window (*editor);
-        ASSERT_TRUE (window.waitForEmbeddedWindow());
+        ASSERT_TRUE (window.waitForEmbeddedWindow()) << "the plug-in's window never showed its drawing";
         steps (window);
     }
     instance.editorBeingDeleted (editor.get());

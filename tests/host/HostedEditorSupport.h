@@ -9,6 +9,10 @@
 
 namespace HostTest
 {
+/** How long a test waits for an event before it gives up: long enough for a sanitizer build on a
+    machine loaded many times over. Only a failing run waits it out. */
+constexpr int eventTimeoutMs = 30000;
+
 /** A borderless top-level window at a fixed screen origin that embeds one plug-in editor. */
 class EditorWindow : public juce::Component
 {
@@ -18,8 +22,9 @@ public:
     explicit EditorWindow (juce::AudioProcessorEditor& editor);
     ~EditorWindow() override;
 
-    /** Runs the message loop until the plug-in's own X window is embedded, or the time is up. */
-    bool waitForEmbeddedWindow (int timeoutMs = 3000);
+    /** Runs the message loop until the plug-in's own X window is embedded, on the screen where
+        this window's bounds say and drawn there (what a user would click on), or the time is up. */
+    bool waitForEmbeddedWindow (int timeoutMs = eventTimeoutMs);
 
     juce::AudioProcessorEditor& editor;
 };
@@ -38,33 +43,44 @@ void pump (int ms);
 /** Writes a picture to test-output/editor. */
 void writeEditorPng (const juce::Image& image, const juce::String& name);
 
+/** Whether the screen over an area shows a plug-in's drawing rather than an empty window or the
+    desktop: many distinct colours. */
+bool showsDrawing (juce::Rectangle<int> screenArea);
+
 /** Real input through the X server (XTest), as a user's hands make it: the window manager sees
     it too, moves the X focus on clicks, and keys go wherever the X focus is. Points are on the
-    screen; each call runs the message loop a little afterwards, so the plug-in handles it. */
+    screen. Pointer calls return once the X server has let the event through (a click-to-focus
+    window manager holds a press until it has moved the focus); the plug-in handles it when the
+    message loop runs, so wait for its effect. */
 namespace XInput
 {
 void moveTo (juce::Point<int> screenPoint);
 void press (juce::Point<int> screenPoint);
 void release (juce::Point<int> screenPoint);
-/** Move, press and release in one batch, so no other client's pointer move comes between. */
-void click (juce::Point<int> screenPoint);
+/** Move, press and release in one batch, so no other client's pointer move comes between; X's
+    button numbers (1 left, 3 right). */
+void click (juce::Point<int> screenPoint, unsigned int button = 1);
 /** Presses and releases one key, given as an X keysym (XK_Tab, XK_b, ...), Shift held if asked. */
 void key (unsigned long keysym, bool shift = false);
 /** Types ASCII letters, digits and spaces, with Shift for capitals. */
 void type (const juce::String& text);
-/** Whether the X focus is on a window inside this top-level window (the embedded plug-in's),
-    where the window manager and the host put it after a click on the plug-in. */
+/** Whether the X focus is on the plug-in's own window embedded in this top-level window, where
+    the window manager, the host and the plug-in put it after a click on the plug-in (not on a
+    window of the host's, whose keys the plug-in never sees). */
 bool focusIsInside (juce::Component& topLevel);
+/** Clicks a point of the plug-in and waits until the X focus is in its window. */
+bool clickToFocus (juce::Component& topLevel, juce::Point<int> screenPoint, unsigned int button = 1);
 } // namespace XInput
 
 /** Runs the message loop until the condition holds or the time is up; true when it held. */
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventTimeoutMs);
 
 /** Pixels that differ between two shots of one size, within an area of them (the whole shot when
     empty), looking at every step-th pixel each way; INT_MAX when a shot is missing or the sizes differ. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int step = 1);
 
-/** A shot of a screen area once it holds still (fades and flashes ended): two captures in a row agree. */
+/** A shot of a screen area once it holds still (fades, flashes and delayed moves ended): captures
+    over a few timer periods agree. The last shot when it never does. */
 juce::Image settledCapture (juce::Rectangle<int> screenArea);
 
 /** Opens the instance's editor in a host window with the pointer away from it (a window opening

@@ -34,14 +34,15 @@ void clickEditorAt (juce::Point<int> editorPoint)
     HostTest::XInput::click (editorOnScreen.getPosition() + editorPoint);
 }
 
-/** Clicks a point once the editor has settled, then waits until an area of it has changed: a
-    menu or a dialog has appeared. A slow machine only takes longer. */
+/** Clicks a point once the editor has settled, waits until an area of it has changed (a menu or
+    a dialog has appeared), then until it holds still where it ends up, ready for the next click. */
 void clickAndWaitForChange (juce::Point<int> editorPoint, juce::Rectangle<int> area, const char* what)
 {
     const auto before = HostTest::settledCapture (editorOnScreen);
     clickEditorAt (editorPoint);
-    EXPECT_TRUE (waitUntil ([&] { return differingPixels (before, HostTest::captureScreen (editorOnScreen), area, 4) > 200; }, 10000))
+    EXPECT_TRUE (waitUntil ([&] { return differingPixels (before, HostTest::captureScreen (editorOnScreen), area, 4) > 200; }))
         << what << " did not appear";
+    HostTest::settledCapture (editorOnScreen);
 }
 } // namespace
 
@@ -74,12 +75,11 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
         const auto atStart = valuesOf (*first);
         clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
         clickEditorAt (menuRowCentre (3));
-        EXPECT_TRUE (waitUntil ([&] { return valuesOf (*first) != atStart; }, 10000)) << "Glue Factory did not load";
+        EXPECT_TRUE (waitUntil ([&] { return valuesOf (*first) != atStart; })) << "Glue Factory did not load";
         clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
         clickAndWaitForChange (menuRowCentre (7), belowTheMenu, "the name dialog");
-        HostTest::settledCapture (editorOnScreen);
         clickEditorAt (nameDialogConfirmCentre);
-        EXPECT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }, 10000));
+        EXPECT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }));
     });
     ASSERT_TRUE (saved.existsAsFile());
 
@@ -91,7 +91,7 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     {
         clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
         clickEditorAt (menuRowCentre (7)); // 0 FACTORY, 1..5 its presets, 6 USER, 7 "My Preset"
-        EXPECT_TRUE (waitUntil ([&] { return valuesOf (*second) == glueValues; }, 10000));
+        EXPECT_TRUE (waitUntil ([&] { return valuesOf (*second) == glueValues; }));
     });
     EXPECT_EQ (valuesOf (*second), glueValues);
 

@@ -9,12 +9,10 @@
 
 namespace
 {
-// Defined at the end, after the X headers (their macros clash with JUCE and GoogleTest names).
-void moveMouse (juce::Point<int> screenPosition);
-void clickAt (juce::Point<int> screenPosition, unsigned int xButton);
-constexpr unsigned int leftButton = 1, rightButton = 3;
+constexpr unsigned int rightButton = 3; // X's number
 
 using HostTest::pump;
+using HostTest::waitUntil;
 
 using HostTest::pluginElement;
 using HostTest::withPluginElement;
@@ -61,35 +59,50 @@ struct HostedWindow
 
     juce::Point<int> screen (juce::Point<int> inEditor) const { return window->getScreenPosition() + inEditor; }
     juce::Image capture() const { return HostTest::captureScreen (window->getScreenBounds()); }
+    juce::Image settledCapture() const { return HostTest::settledCapture (window->getScreenBounds()); }
 
-    /** Right-clicks the A button and returns the on-screen centres of the menu's four rows (none
-        when no menu showed up). */
+    /** Right-clicks the A button and returns the on-screen centres of the menu's four rows once
+        it holds still (none when no menu showed up). */
     juce::Array<juce::Point<int>> openSlotAMenu (const juce::String& pngPrefix)
     {
         const juce::Point<int> slotACentre { 382 + 17, 15 + 17 }; // the "A" button, 34 x 34 at (382, 15)
-        moveMouse (screen (slotACentre));
-        pump (300); // let its hover settle
-        const auto before = capture();
-        clickAt (screen (slotACentre), rightButton);
-        // The menu fades in over 150 ms. A call-out box of a plug-in that has lost the keyboard focus
-        // (tests in parallel on one X server take it) closes itself 200 ms after opening: look and
-        // click before that.
-        pump (170);
-        const auto after = capture();
-        HostTest::writeEditorPng (after, pngPrefix + "-menu.png");
+        HostTest::XInput::moveTo (screen (slotACentre));
+        noMenu = settledCapture(); // its hover has settled
+        // The click gives the plug-in the X focus: a call-out box of a plug-in without it closes
+        // itself.
+        EXPECT_TRUE (HostTest::XInput::clickToFocus (*window, screen (slotACentre), rightButton));
+        EXPECT_TRUE (waitUntil ([&] { return menuShows (capture()); })) << "no menu";
+        const auto menu = settledCapture(); // faded in
+        HostTest::writeEditorPng (menu, pngPrefix + "-menu.png");
 
-        // Where a menu under "A" can be: below the top bar (its hover and flashes animate) and
-        // clear of the faders and the meters, which move on their own; the menu's top rows are there.
-        const juce::Rectangle<int> searchArea { 200, 50, 312, 120 };
-        const auto changed = changedArea (before, after, searchArea);
         juce::Array<juce::Point<int>> rows;
-        if (changed.getWidth() < 100 || changed.getHeight() < 64)
+        if (! menuShows (menu))
             return rows;
         // Four rows of 32 px from the menu's top-left corner; aim a little right of the row's text start.
+        const auto changed = changedArea (noMenu, menu, searchArea);
         for (int i = 0; i < 4; ++i)
             rows.add (screen ({ changed.getX() + 24, changed.getY() + 16 + 32 * i }));
         return rows;
     }
+
+    /** Clicks a row of the open menu and waits for the menu to go. */
+    void chooseRow (juce::Point<int> row)
+    {
+        HostTest::XInput::click (row);
+        EXPECT_TRUE (waitUntil ([this] { return ! menuShows (capture()); })) << "the menu stayed";
+    }
+
+    /** Whether a shot differs from the one before the menu over at least a menu's top rows. */
+    bool menuShows (const juce::Image& shot) const
+    {
+        const auto changed = changedArea (noMenu, shot, searchArea);
+        return changed.getWidth() >= 100 && changed.getHeight() >= 64;
+    }
+
+    // Where a menu under "A" can be: below the top bar (its hover and flashes animate) and clear
+    // of the faders and the meters, which move on their own; the menu's top rows are there.
+    const juce::Rectangle<int> searchArea { 200, 50, 312, 120 };
+    juce::Image noMenu;
 
     juce::AudioPluginInstance& instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -135,42 +148,31 @@ TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAn
     ASSERT_NE (targetBefore->getStringAttribute ("slotPresetA"), "User/Alpha");
     ASSERT_EQ (parameterText (*target, "Input", "General"), "0.00");
 
-    // One window after the other, at a spot other hosted-window tests leave alone. Tests running
-    // in parallel share the X server and can take the pointer or the focus at a bad moment, so the
-    // copy-and-paste round is tried again when nothing arrived; a fault fails every round.
+    // One window after the other, at a spot away from the other hosted-window tests'.
     const juce::Point<int> origin { 700, 300 };
-    bool pasted = false;
-    for (int round = 0; round < 5 && ! pasted; ++round)
     {
-        {
-            // Source: right-click "A", then "Copy state" (the second row).
-            HostedWindow sourceWindow (*source, origin);
-            ASSERT_NE (sourceWindow.editor, nullptr);
-            ASSERT_TRUE (sourceWindow.window->waitForEmbeddedWindow());
-            const auto rows = sourceWindow.openSlotAMenu ("clipboard-source");
-            if (rows.size() != 4)
-                continue;
-            clickAt (rows[1], leftButton);
-            pump (300);
-        }
-        EXPECT_EQ (parameterText (*target, "Input", "General"), "0.00"); // a copy changes no instance
-        {
-            // Target: right-click "A", then "Paste state" (the third row).
-            HostedWindow targetWindow (*target, origin);
-            ASSERT_NE (targetWindow.editor, nullptr);
-            ASSERT_TRUE (targetWindow.window->waitForEmbeddedWindow());
-            const auto rows = targetWindow.openSlotAMenu ("clipboard-target");
-            if (rows.size() != 4)
-                continue;
-            clickAt (rows[2], leftButton);
-            pump (300);
-            moveMouse ({ 0, 1000 });
-            pump (200);
-            HostTest::writeEditorPng (targetWindow.capture(), "clipboard-target-pasted.png");
-        }
-        pasted = parameterText (*target, "Input", "General") == "3.00";
+        // Source: right-click "A", then "Copy state" (the second row).
+        HostedWindow sourceWindow (*source, origin);
+        ASSERT_NE (sourceWindow.editor, nullptr);
+        ASSERT_TRUE (sourceWindow.window->waitForEmbeddedWindow());
+        const auto rows = sourceWindow.openSlotAMenu ("clipboard-source");
+        ASSERT_EQ (rows.size(), 4);
+        sourceWindow.chooseRow (rows[1]);
     }
-    ASSERT_TRUE (pasted) << "the paste never arrived in the target";
+    EXPECT_EQ (parameterText (*target, "Input", "General"), "0.00"); // a copy changes no instance
+    {
+        // Target: right-click "A", then "Paste state" (the third row).
+        HostedWindow targetWindow (*target, origin);
+        ASSERT_NE (targetWindow.editor, nullptr);
+        ASSERT_TRUE (targetWindow.window->waitForEmbeddedWindow());
+        const auto rows = targetWindow.openSlotAMenu ("clipboard-target");
+        ASSERT_EQ (rows.size(), 4);
+        targetWindow.chooseRow (rows[2]);
+        ASSERT_TRUE (waitUntil ([&] { return parameterText (*target, "Input", "General") == "3.00"; }))
+            << "the paste never arrived in the target";
+        HostTest::XInput::moveTo ({ 0, 1000 });
+        HostTest::writeEditorPng (targetWindow.settledCapture(), "clipboard-target-pasted.png");
+    }
 
     // A is the target's live slot: the settings are on its parameters at once.
     EXPECT_EQ (parameterText (*target, "Input", "General"), "3.00");
@@ -188,31 +190,3 @@ TEST (HostedStateClipboard, CopyInOneInstancePasteInAnotherCarriesSettingsNameAn
     source->releaseResources();
     target->releaseResources();
 }
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-namespace
-{
-void moveMouse (juce::Point<int> p)
-{
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-        XCloseDisplay (display);
-    }
-}
-
-// Move, press and release in one go, so no other client's pointer move can come in between.
-void clickAt (juce::Point<int> p, unsigned int xButton)
-{
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-        XTestFakeButtonEvent (display, xButton, True, CurrentTime);
-        XTestFakeButtonEvent (display, xButton, False, CurrentTime);
-        XCloseDisplay (display);
-    }
-    pump (30);
-}
-} // namespace

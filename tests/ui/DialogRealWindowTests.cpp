@@ -2,6 +2,7 @@
 // Needs an X display: CI runs these under xvfb-run; without one they are skipped.
 #include "DialogTestSupport.h"
 #include "HavrelDialogs.h"
+#include "MessageLoopWaits.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,7 @@ struct DialogWindowFixture : ::testing::Test
         // the focus to the window itself, if that wants it. A window that does not want it keeps
         // the focus where the dialogs put it; keys still reach its keyPressed as they bubble up.
         owner.setWantsKeyboardFocus (false);
-        for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
-        {
-            if (i % 5 == 0)
-                peer->grabFocus(); // fails until the window is mapped
-            pump (10);
-        }
-        if (! peer->isFocused())
-            GTEST_SKIP() << "the display gave the window no keyboard focus";
+        ASSERT_TRUE (testsupport::waitForFocus (*peer)) << "the display gave the window no keyboard focus";
     }
 
     void TearDown() override
@@ -57,12 +51,7 @@ struct DialogWindowFixture : ::testing::Test
         pump();
         if (peer->isFocused())
             return;
-        for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
-        {
-            if (i % 5 == 0)
-                peer->grabFocus();
-            pump (10);
-        }
+        EXPECT_TRUE (testsupport::waitForFocus (*peer));
         pump (20);
     }
 
@@ -131,6 +120,7 @@ TEST_F (DialogWindowFixture, ConfirmHostHoldsTheFocusAndPassesOtherKeysOn)
         EXPECT_TRUE (key (c.k));
         EXPECT_TRUE (results.empty()) << "one message later";
         settle();
+        EXPECT_TRUE (testsupport::pumpUntil ([this] { return ! results.empty() && owner.dialogCount == 0; }));
         EXPECT_EQ (results, std::vector<int> { c.result });
         EXPECT_EQ (owner.dialogCount, 0);
     }
@@ -170,7 +160,7 @@ TEST_F (DialogWindowFixture, TypingANameSurvivesTheWindowRaisingTheDialog)
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (texts, std::vector<juce::String> { "Night Drive" });
     settle();
-    EXPECT_EQ (owner.dialogCount, 0);
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return owner.dialogCount == 0; }));
 }
 
 TEST_F (DialogWindowFixture, TheFocusedFieldHasAWhiteOutline)
@@ -219,7 +209,7 @@ TEST_F (DialogWindowFixture, ClickingAButtonEndsTheDialogOnce)
         click (c.at); // a second click before the removal message
         EXPECT_EQ (results, std::vector<int> { c.result });
         settle();
-        EXPECT_EQ (owner.dialogCount, 0);
+        EXPECT_TRUE (testsupport::pumpUntil ([this] { return owner.dialogCount == 0; }));
         EXPECT_EQ (results.size(), 1u);
     }
 }
@@ -233,6 +223,7 @@ TEST_F (DialogWindowFixture, TheNextDialogTakesTheFocus)
     });
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::returnKey)));
     settle();
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return owner.content<PresetNameContent>() != nullptr; }));
     ASSERT_EQ (owner.dialogCount, 1);
     auto* name = owner.content<PresetNameContent>();
     ASSERT_NE (name, nullptr);

@@ -1,6 +1,7 @@
 // Hover, double-click ordering and key routing as JUCE delivers them to a real window.
 // Needs an X display: CI runs these under xvfb-run; without one they are skipped.
 #include "BarButton.h"
+#include "MessageLoopWaits.h"
 #include "MsDelayForPhaseControl.h"
 #include "UiTestSupport.h"
 
@@ -93,9 +94,7 @@ TEST_F (RealWindowFixture, HiddenButtonStopsItsBlendWhereItIs)
     ASSERT_TRUE (button.isHoverTimerRunning());
     button.setVisible (false);
     // Its next 33 ms tick sees it hidden; a loaded machine may deliver that tick late.
-    for (int i = 0; i < 50 && button.isHoverTimerRunning(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (button.isHoverTimerRunning());
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return ! button.isHoverTimerRunning(); }));
     EXPECT_FALSE (button.hoverAnimating);
 }
 
