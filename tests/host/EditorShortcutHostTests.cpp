@@ -326,19 +326,6 @@ std::string savedNames()
     return ("saved: " + names.joinIntoString (", ")).toStdString();
 }
 
-/** Another top-level window of the host (a mixer, say): a click on it takes the X focus away. */
-struct OtherHostWindow : juce::Component
-{
-    OtherHostWindow()
-    {
-        setOpaque (true);
-        setBounds (760, 60, 200, 120);
-        addToDesktop (0);
-        setVisible (true);
-    }
-    ~OtherHostWindow() override { removeFromDesktop(); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
-};
 } // namespace
 
 TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
@@ -358,13 +345,8 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
     // A differs from B, so a copy of one over the other shows.
     HostTest::setNormalised (*input, 0.9f);
 
-    OtherHostWindow other;
     // Shown before the plug-in's window opens: a window manager may give a window it maps the focus.
-    ASSERT_TRUE (waitUntil ([&other]
-    {
-        const auto shot = HostTest::captureScreen (other.getScreenBounds().withSizeKeepingCentre (1, 1));
-        return shot.isValid() && shot.getPixelAt (0, 0) == juce::Colours::darkcyan;
-    }));
+    HostTest::OtherHostWindow other;
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {

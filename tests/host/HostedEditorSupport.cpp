@@ -406,6 +406,54 @@ juce::Image settledCapture (juce::Rectangle<int> screenArea)
     return last;
 }
 
+OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setBounds (screenBounds);
+    addToDesktop (0);
+    setVisible (true);
+
+    // A window manager may place a new window where it likes: once mapped, it is moved back.
+    const auto mappedAt = [this]
+    {
+        auto* display = XOpenDisplay (nullptr);
+        juce::Point<int> at { -1, -1 };
+        XWindowAttributes attributes {};
+        const auto w = (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
+        ::Window child = 0;
+        if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable)
+            XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &at.x, &at.y, &child);
+        XCloseDisplay (display);
+        return at;
+    };
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        if (mappedAt() == screenBounds.getPosition())
+            return true;
+        setTopLeftPosition (screenBounds.getPosition().translated (1, 0)); // a move JUCE will pass on
+        setTopLeftPosition (screenBounds.getPosition());
+        return false;
+    })) << "the window manager keeps the window at " << mappedAt().toString();
+    EXPECT_TRUE (waitUntil ([this]
+    {
+        const auto shot = captureScreen (getScreenBounds().withSizeKeepingCentre (1, 1));
+        return shot.isValid() && shot.getPixelAt (0, 0) == juce::Colours::darkcyan;
+    })) << "the window is not drawn";
+}
+
+OtherHostWindow::~OtherHostWindow() { removeFromDesktop(); }
+
+void OtherHostWindow::paint (juce::Graphics& g) { g.fillAll (juce::Colours::darkcyan); }
+
+bool OtherHostWindow::keyPressed (const juce::KeyPress&)
+{
+    ++keysReceived;
+    return true;
+}
+
+bool OtherHostWindow::holdsFocus() const { return getPeer() != nullptr && getPeer()->isFocused(); }
+
 void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (EditorWindow&)>& steps)
 {
     XInput::moveTo ({ 1200, 1000 });

@@ -29,6 +29,23 @@ public:
     juce::AudioProcessorEditor& editor;
 };
 
+/** Another top-level window of the host (a mixer, say): a click on it takes the focus from the
+    plug-in, and it counts the keys it then receives. Once constructed it is on the screen where
+    asked, clear of the plug-in's window, whatever the window manager first made of it. */
+class OtherHostWindow : public juce::Component
+{
+public:
+    explicit OtherHostWindow (juce::Rectangle<int> screenBounds = { 760, 60, 240, 160 });
+    ~OtherHostWindow() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    bool holdsFocus() const;
+
+    int keysReceived = 0;
+};
+
 /** The screen pixels over a screen area, read from the X server; a null image without a display. */
 juce::Image captureScreen (juce::Rectangle<int> screenArea);
 

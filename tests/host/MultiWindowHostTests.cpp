@@ -112,12 +112,11 @@ struct OpenInstance
     happen, so a frozen window fails in one deadline. */
 bool windowWorks (OpenInstance& open)
 {
-    constexpr int deadlineMs = 20000;
     const auto meters = [&open] { return HostTest::captureScreen (open.screen (inputMeterArea.getUnion (outputMeterArea))); };
     for (int change = 0; change < 3; ++change)
     {
         const auto before = meters();
-        if (! waitUntil ([&] { return HostTest::differingPixels (before, meters()) > 0; }, deadlineMs))
+        if (! waitUntil ([&] { return HostTest::differingPixels (before, meters()) > 0; }))
         {
             ADD_FAILURE() << "the meters stopped";
             return false;
@@ -127,13 +126,12 @@ bool windowWorks (OpenInstance& open)
     const bool wasBypassed = open.bypassed();
     const auto footswitchBefore = HostTest::settledCapture (open.screen (bypassArea));
     HostTest::XInput::click (open.window->getScreenPosition() + bypassFootswitch);
-    if (! waitUntil ([&] { return open.bypassed() != wasBypassed; }, deadlineMs))
+    if (! waitUntil ([&] { return open.bypassed() != wasBypassed; }))
     {
         ADD_FAILURE() << "the click did not reach the plug-in";
         return false;
     }
-    if (! waitUntil ([&] { return HostTest::differingPixels (footswitchBefore, HostTest::captureScreen (open.screen (bypassArea))) > 100; },
-                     deadlineMs))
+    if (! waitUntil ([&] { return HostTest::differingPixels (footswitchBefore, HostTest::captureScreen (open.screen (bypassArea))) > 100; }))
     {
         ADD_FAILURE() << "the window did not repaint";
         return false;
@@ -158,7 +156,7 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
         for (auto& o : open)
         {
             ASSERT_NE (o->window, nullptr);
-            ASSERT_TRUE (o->window->waitForEmbeddedWindow (20000));
+            ASSERT_TRUE (o->window->waitForEmbeddedWindow());
         }
         for (auto& o : open)
             ASSERT_TRUE (windowWorks (*o));
@@ -197,48 +195,13 @@ struct FocusTaker
     virtual int keysReceived() = 0;
 };
 
-/** Another top-level window of the host, a mixer say. */
-struct HostWindow : FocusTaker, juce::Component
+/** Another top-level window of the host. */
+struct HostWindow : FocusTaker
 {
-    HostWindow()
-    {
-        setOpaque (true);
-        setWantsKeyboardFocus (true);
-        setBounds (760, 60, 240, 160);
-        addToDesktop (0);
-        setVisible (true);
-        // The window manager may place a new window where it likes; once it is mapped, it is moved
-        // where it should be, clear of the plug-in's window.
-        const auto onScreenAt = [this]
-        {
-            auto* display = XOpenDisplay (nullptr);
-            int x = -1, y = -1;
-            ::Window child = 0;
-            XWindowAttributes attributes {};
-            const auto w = (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
-            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable)
-                XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-            XCloseDisplay (display);
-            return juce::Point<int> { x, y };
-        };
-        const juce::Point<int> wanted { 760, 60 };
-        EXPECT_TRUE (HostTest::waitUntil ([&]
-        {
-            if (onScreenAt() == wanted)
-                return true;
-            setTopLeftPosition (wanted.translated (1, 0));
-            setTopLeftPosition (wanted);
-            return false;
-        }, 20000)) << "the window manager kept the window at " << onScreenAt().toString();
-    }
-    ~HostWindow() override { removeFromDesktop(); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
-    bool keyPressed (const juce::KeyPress&) override { ++keys; return true; }
-
-    juce::Point<int> clickPoint() const override { return getScreenBounds().getCentre(); }
-    bool holdsFocus() override { return getPeer() != nullptr && getPeer()->isFocused(); }
-    int keysReceived() override { return keys; }
-    int keys = 0;
+    juce::Point<int> clickPoint() const override { return window.getScreenBounds().getCentre(); }
+    bool holdsFocus() override { return window.holdsFocus(); }
+    int keysReceived() override { return window.keysReceived; }
+    HostTest::OtherHostWindow window;
 };
 
 /** A window of another application: a client of the X server of its own. */
@@ -260,6 +223,11 @@ struct OtherApplicationWindow : FocusTaker
         XSetWMNormalHints (display, window, &placement);
         XMapWindow (display, window);
         XSync (display, False);
+        EXPECT_TRUE (HostTest::waitUntil ([this]
+        {
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        })) << "the window manager never showed the window";
     }
 
     ~OtherApplicationWindow() override
@@ -323,27 +291,22 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
     auto* filters = HostTest::findParameter (instance, "Filters Placement", "Advanced");
     auto* channels = HostTest::findParameter (instance, "Channel Mode (ignored in mono)", "Advanced");
     ASSERT_TRUE (bypass != nullptr && filters != nullptr && channels != nullptr);
-    constexpr int deadlineMs = 20000;
 
     HostTest::withHostedEditor (instance, [&] (HostTest::EditorWindow& window)
     {
         auto at = [&window] (juce::Point<int> p) { return window.getScreenPosition() + p; };
         auto shot = [&window] (juce::Rectangle<int> area) { return HostTest::captureScreen (area + window.getScreenPosition()); };
-        auto clickInPlugin = [&] (juce::Point<int> p)
-        {
-            click (at (p));
-            return waitUntil ([&] { return focusIsInside (window); }, deadlineMs);
-        };
+        auto clickInPlugin = [&] (juce::Point<int> p) { return clickToFocus (window, at (p)); };
         auto waitForChange = [&] (juce::Rectangle<int> area, const juce::Image& before, int pixels)
         {
-            return waitUntil ([&] { return HostTest::differingPixels (before, shot (area)) > pixels; }, deadlineMs);
+            return waitUntil ([&] { return HostTest::differingPixels (before, shot (area)) > pixels; });
         };
         auto openFromMenu = [&] (int row)
         {
             const auto noMenu = HostTest::settledCapture (window.getScreenBounds());
             ASSERT_TRUE (clickInPlugin (presetNameButton));
             ASSERT_TRUE (waitUntil ([&] { return HostTest::differingPixels (noMenu, shot (window.getLocalBounds()), presetMenuArea, 4) > 200; },
-                                    deadlineMs)) << "no menu";
+                                    HostTest::eventTimeoutMs)) << "no menu";
             const auto menu = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
             ASSERT_TRUE (clickInPlugin (menuRow (row)));
             ASSERT_TRUE (waitForChange (aboveTheDialogs, menu, 1000)) << "no dialog";
@@ -352,7 +315,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
         auto focusAway = [&]
         {
             click (other.clickPoint());
-            ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }, deadlineMs))
+            ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }))
                 << "the other window never got the focus";
         };
 
@@ -378,7 +341,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
 
                     const int keysBefore = other.keysReceived();
                     type (typed);
-                    EXPECT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }, deadlineMs))
+                    EXPECT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }))
                         << "the keys did not reach the other window";
                     checkAfterKeys();
                     EXPECT_EQ (bypass->getValue() > 0.5f, change.parameter == bypass && value > 0.5f) << "a key toggled bypass";
@@ -396,7 +359,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
         ASSERT_TRUE (clickInPlugin (nameDialogPanel));
         type ("Back");
         key (XK_Return);
-        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }, deadlineMs));
+        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }));
         const auto saved = userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.havrel")[0].getFileNameWithoutExtension();
         EXPECT_TRUE (saved.endsWith ("Back")) << saved;
         EXPECT_FALSE (saved.containsAnyOf (juce::String (typed) + juce::String (typed).toUpperCase())) << saved;
@@ -411,7 +374,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
         automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
         ASSERT_TRUE (clickInPlugin (questionPanel));
         key (XK_Escape);
-        EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }, deadlineMs))
+        EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }))
             << "Escape did not cancel the question";
         EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel"), 1);
     });
