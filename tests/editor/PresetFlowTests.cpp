@@ -315,10 +315,14 @@ TEST_F (PresetSave, EveryTypedNameSavesLoadsAndDeletesItsOwnFile)
     DialogRecorder dialogs;
     const auto& store = storeOf (p);
 
-    struct Case { const char* typed; const char* name; bool asksToOverwrite; };
+    // 62 four-byte characters make a 255-byte file name, the longest the file system takes.
+    const auto emoji = [] (int count) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), count); };
+
+    struct Case { juce::String typed, name; bool asksToOverwrite; };
     for (auto c : { Case { "Kick.havrel.havrel", "Kick", true }, Case { " Kick.HAVREL.havrel ", "Kick", true },
                     Case { "Kick.havrel .", "Kick", true }, Case { "Kick.havrel x", "Kick.havrel x", false },
-                    Case { "Snare.havrel.havrel", "Snare", false } })
+                    Case { "Snare.havrel.havrel", "Snare", false }, Case { emoji (59), emoji (59), false },
+                    Case { emoji (62) + ".havrel", emoji (62), false } })
     {
         SCOPED_TRACE (c.typed);
         const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
