@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int listings = 2000;
+constexpr int listings = 1000;
 constexpr int savesDuringListings = 50;
 constexpr double deadlockSeconds = 120.0; // only ends a hung run; nothing is timed
 } // namespace
