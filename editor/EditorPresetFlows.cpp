@@ -243,8 +243,9 @@ void QuarvelAudioProcessorEditor::handleDeletePresetResult (juce::Component::Saf
         return;
     }
 
-    // The preset the question named, not whatever the active slot shows by now.
-    const auto file = editor.presetStore->resolvePresetFile (key);
+    // The preset the question named, not whatever the active slot shows by now. Its own file only: when
+    // another instance removed "X.havrel.havrel", the key "User/X.havrel" must not reach preset X.
+    const auto file = editor.presetStore->ownPresetFile (key);
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile()
         && ! file.isAChildOf (editor.presetStore->factoryFolder) && file.isAChildOf (editor.presetStore->userFolder))
         file.deleteFile();

@@ -1,10 +1,15 @@
 #include "PresetFileSystem.h"
 
+#include <cerrno>
+#include <random>
 #include <set>
 #include <system_error>
 
-#if ! JUCE_WINDOWS
- #include <cerrno>
+#if JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <io.h>
+ #include <sys/stat.h>
+#else
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -16,6 +21,61 @@ namespace
 {
 constexpr size_t writeBufferSize = 16384;
 constexpr size_t readChunkBytes = 16384;
+constexpr int temporaryNameAttempts = 32;
+constexpr int temporaryNameRandomChars = 10;
+
+/** A hidden name of fixed length that does not end in the preset extension: a listing never takes the
+    file being written for a preset, and a preset name that fits the folder fits its temporary file too. */
+juce::String randomTemporaryName()
+{
+    static constexpr char symbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // Seeded per call: stores saving on several threads share no state.
+    std::mt19937 generator { std::random_device{}() };
+    std::uniform_int_distribution<int> pick (0, (int) sizeof (symbols) - 2);
+
+    juce::String name (".save-");
+    for (int i = 0; i < temporaryNameRandomChars; ++i)
+        name << symbols[pick (generator)];
+    return name + ".tmp";
+}
+
+enum class Creation { created, nameTaken, failed };
+
+/** Creates an empty file only where nothing of that name exists, so two writers (in this process or
+    another) never write into one file. */
+Creation createExclusively (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    const int fd = ::_wopen (file.getFullPathName().toWideCharPointer(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                             _S_IREAD | _S_IWRITE);
+    if (fd >= 0)
+        ::_close (fd);
+   #else
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd >= 0)
+        ::close (fd);
+   #endif
+    if (fd >= 0)
+        return Creation::created;
+    return errno == EEXIST ? Creation::nameTaken : Creation::failed;
+}
+
+/** A new empty file in the target's folder, or an empty File when none can be made there. */
+juce::File createTemporaryFileBeside (const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt)
+    {
+        const auto candidate = folder.getChildFile (randomTemporaryName());
+        switch (createExclusively (candidate))
+        {
+            case Creation::created:   return candidate;
+            case Creation::nameTaken: continue;
+            case Creation::failed:    return {};
+        }
+    }
+    return {};
+}
 
 /** Appends what readSome (buffer, size) delivers until it returns 0; a negative result is an error.
     Fails as soon as more than maxBytes arrive, whatever the file claimed its size to be. */
@@ -71,7 +131,11 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
         return false;
 
     // Same folder as the target, so the final rename never crosses file systems.
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto tempFile = createTemporaryFileBeside (target);
+    if (tempFile == juce::File())
+        return false;
+
+    juce::TemporaryFile temp (target, tempFile);
     {
         juce::FileOutputStream out (temp.getFile(), writeBufferSize);
         if (! out.openedOk())

@@ -7,9 +7,10 @@
 /** File-system helpers of the preset store: safe replacement of files and cycle-free listing. */
 namespace PresetFileSystem
 {
-/** Writes the bytes to a hidden temporary file beside the target and renames it over the target.
-    Returns false and leaves the target as it was when any step fails, so a half-written file never
-    replaces a good one. */
+/** Writes the bytes to a hidden temporary file beside the target and renames it over the target. The
+    temporary file has a short name of its own, not ending in the preset extension, made for this write
+    alone. Returns false and leaves the target as it was when any step fails, so a half-written file
+    never replaces a good one. */
 bool replaceFileContents (const juce::File& target, const void* data, size_t numBytes);
 
 /** Regular files below the folder whose names match the wildcard, searched recursively. Symbolic links

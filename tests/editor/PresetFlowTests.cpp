@@ -315,10 +315,14 @@ TEST_F (PresetSave, EveryTypedNameSavesLoadsAndDeletesItsOwnFile)
     DialogRecorder dialogs;
     const auto& store = storeOf (p);
 
-    struct Case { const char* typed; const char* name; bool asksToOverwrite; };
+    // 62 four-byte characters make a 255-byte file name, the longest the file system takes.
+    const auto emoji = [] (int count) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), count); };
+
+    struct Case { juce::String typed, name; bool asksToOverwrite; };
     for (auto c : { Case { "Kick.havrel.havrel", "Kick", true }, Case { " Kick.HAVREL.havrel ", "Kick", true },
                     Case { "Kick.havrel .", "Kick", true }, Case { "Kick.havrel x", "Kick.havrel x", false },
-                    Case { "Snare.havrel.havrel", "Snare", false } })
+                    Case { "Snare.havrel.havrel", "Snare", false }, Case { emoji (59), emoji (59), false },
+                    Case { emoji (62) + ".havrel", emoji (62), false } })
     {
         SCOPED_TRACE (c.typed);
         const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
@@ -465,6 +469,41 @@ TEST_F (PresetDelete, ALooseKeyDeletesTheUserPresetOfThatNameNeverTheLooseFile)
 
     EXPECT_FALSE (user.existsAsFile());
     EXPECT_TRUE (loose.existsAsFile());
+}
+
+TEST_F (PresetDelete, APresetRemovedWhileTheQuestionIsOpenDeletesNoOtherPreset)
+{
+    // Another instance removes the file before the answer. "User/Tom.havrel" is Tom.havrel.havrel (as
+    // older versions saved it): its answer must end as for any preset already gone, never reach Tom.
+    auto& p = *processor;
+    const auto tom = writeUserPreset (p, "Tom", ParamIDs::globalMix, 0.7f);
+    const auto tomText = tom.loadFileAsString();
+    const auto older = writeUserPreset (p, "Tom.havrel", ParamIDs::globalMix, 0.3f);
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    struct Case { const char* key; juce::File removed; };
+    for (const auto& c : { Case { "User/Tom.havrel", older }, Case { "User/Kick", kick } })
+    {
+        SCOPED_TRACE (c.key);
+        e.loadPresetIntoActiveSlot (c.key);
+        ASSERT_EQ (activeMirror (e).presetKey, c.key);
+        e.confirmDeletePreset();
+        ASSERT_EQ (dialogs.last().message, "Are you sure you want to permanently delete\n\"" + juce::String (c.key) + "\"?");
+        const auto asked = dialogs.asked.size();
+
+        ASSERT_TRUE (c.removed.deleteFile());
+        dialogs.answer (1);
+
+        EXPECT_EQ (dialogs.asked.size(), asked) << "no further notice";
+        EXPECT_EQ (tom.loadFileAsString(), tomText);
+        EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+        EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix),
+                     p.parameterState.getParameter (ParamIDs::globalMix)->getDefaultValue(), tolerance);
+        EXPECT_FALSE (isListed (e, c.key));
+        EXPECT_TRUE (isListed (e, "User/Tom"));
+    }
 }
 
 TEST_F (PresetDelete, DeletesThePresetTheQuestionNamedAfterASlotSwitch)

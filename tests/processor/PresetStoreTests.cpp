@@ -4,6 +4,7 @@
 #include "PresetTestSupport.h"
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -318,6 +319,37 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
     // What the menu lists, load and delete reach: every listed key must lead back to its own file.
     for (const auto& key : store.listPresetNames())
         EXPECT_EQ (store.keyForFile (store.resolvePresetFile (key)), key);
+}
+
+TEST_F (PresetProcessorFixture, AKeysOwnFileNeverFallsBackToAnotherPreset)
+{
+    // Deleting goes by a key's own file. Loading still reads a key ending with the extension as the
+    // preset without it when no file of that name exists: host states may carry such keys.
+    const auto user = store.userFolder;
+    const auto old = user.getChildFile ("Old.havrel"), mine = user.getChildFile ("Mine.havrel");
+    const auto glue = store.factoryFolder.getChildFile ("Glue Factory.havrel");
+    writeRaw (old, presetXml ({}));
+    writeRaw (mine, presetXml ({}));
+
+    struct Case { const char* key; juce::File own, loaded; };
+    const Case cases[] = {
+        { "User/Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
+        { " User\\Old.HAVREL ", user.getChildFile ("Old.HAVREL.havrel"), old },
+        { "Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
+        { "User/Mine", mine, mine },
+        { "  Mine ", mine, mine },
+        { "Glue Factory", glue, glue },
+        { "User/../../outside.havrel", {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_EQ (store.ownPresetFile (c.key).getFullPathName(), c.own.getFullPathName());
+        EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.loaded.getFullPathName());
+    }
+
+    for (const auto& key : store.listPresetNames())
+        EXPECT_EQ (store.ownPresetFile (key), store.resolvePresetFile (key)) << key;
 }
 
 TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
@@ -673,15 +705,102 @@ TEST_F (PresetProcessorFixture, FailedSavesReportFailureAndLeaveExistingFilesAlo
     EXPECT_FALSE (store.savePresetFile (directory, error));
     EXPECT_TRUE (directory.getChildFile ("keep.txt").existsAsFile());
 
-    // A name that fits the file system, but whose temporary sibling does not.
-    const auto longName = store.userFolder.getChildFile (juce::String::repeatedString ("n", 240) + ".havrel");
-    writeRaw (longName, "good");
-    error = {};
-    EXPECT_FALSE (store.savePresetFile (longName, error));
-    EXPECT_EQ (error, "Save failed (writeTo returned false).");
-    EXPECT_EQ (readBytes (longName), "good");
-
     EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty()) << hiddenFilesIn (store.userFolder).joinIntoString (" ");
+}
+
+TEST_F (PresetProcessorFixture, EveryNameWhoseOwnFileFitsTheFileSystemSaves)
+{
+    // Names of up to 255 bytes: the preset's own file decides, not the temporary file written beside it.
+    const auto emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80"); // four bytes in UTF-8
+    struct Case { juce::String name; bool fits; };
+    const Case cases[] = {
+        { juce::String::repeatedString (emoji, 59), true },
+        { juce::String::repeatedString (emoji, 62), true }, // 248 + 7 bytes
+        { juce::String::repeatedString ("n", 240), true },
+        { juce::String::repeatedString ("n", 248), true },
+        { juce::String::repeatedString (emoji, 63), false },
+        { juce::String::repeatedString ("n", 249), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.getNumBytesAsUTF8());
+        const auto file = store.userPresetFile (c.name);
+        const auto key = "User/" + c.name;
+        juce::String error;
+        set (ParamIDs::hpfHz, 200);
+        EXPECT_EQ (store.savePresetFile (file, error), c.fits) << error;
+        if (c.fits)
+        {
+            set (ParamIDs::hpfHz, 700);
+            ASSERT_TRUE (store.savePresetFile (file, error)) << "over the first: " << error;
+            EXPECT_TRUE (store.listPresetNames().contains (key));
+            set (ParamIDs::hpfHz, 50);
+            ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (key)));
+            EXPECT_NEAR (get (ParamIDs::hpfHz), 700.0f, 1e-3f);
+            EXPECT_TRUE (file.deleteFile());
+        }
+        else
+        {
+            EXPECT_EQ (error, "Save failed (writeTo returned false).");
+            EXPECT_FALSE (file.exists());
+        }
+        EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty()) << hiddenFilesIn (store.userFolder).joinIntoString (" ");
+    }
+}
+
+namespace
+{
+/** Records, as the kernel reports them, the names of entries made in a folder or renamed into it. */
+struct FolderEntryWatch
+{
+    explicit FolderEntryWatch (const juce::File& folder) : fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ok = fd >= 0 && inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+
+    ~FolderEntryWatch()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** Takes every event queued so far (the kernel queues them during the calls that cause them). */
+    void take (juce::StringArray& created, juce::StringArray& movedIn)
+    {
+        alignas (inotify_event) char buffer[16384];
+        for (ssize_t length; (length = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t offset = 0; offset < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
+                if (event->len > 0)
+                    ((event->mask & IN_CREATE) != 0 ? created : movedIn).add (juce::String::fromUTF8 (event->name));
+                offset += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+    }
+
+    int fd;
+    bool ok = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderEntryWatch)
+};
+} // namespace
+
+TEST_F (PresetProcessorFixture, NoEntryASaveMakesLooksLikeAPresetBeforeItIsFinished)
+{
+    // Another instance may list the folder at any moment of a save: only the finished file, renamed into
+    // place in one step, may carry the preset extension, in any letter case.
+    FolderEntryWatch watch (store.userFolder);
+    ASSERT_TRUE (watch.ok);
+    const auto file = store.userPresetFile ("Race");
+    juce::String error;
+    for (int save = 0; save < 2; ++save) // a new preset, then over it
+        ASSERT_TRUE (store.savePresetFile (file, error)) << error;
+
+    juce::StringArray created, movedIn;
+    watch.take (created, movedIn);
+    for (const auto& name : created)
+        EXPECT_FALSE (name.matchesWildcard ("*.havrel", true)) << name;
+    EXPECT_EQ (movedIn.joinIntoString ("|"), "Race.havrel|Race.havrel");
 }
 
 namespace
