@@ -2,7 +2,6 @@
 #include "QuarvelAudioProcessorEditor.h"
 
 #include "EmbeddedDialogHost.h"
-#include "WindowFocus.h"
 
 namespace
 {
@@ -25,6 +24,9 @@ void QuarvelAudioProcessorEditor::pushEmbeddedDialog (std::unique_ptr<juce::Comp
 
     addAndMakeVisible (*host);
     host->setBounds (getLocalBounds());
+    host->toFront (true);
+    if (host->isShowing())
+        host->grabKeyboardFocus();
     dialogStack.push_back (std::move (host));
     layoutDialogStack();
 }
@@ -60,9 +62,14 @@ void QuarvelAudioProcessorEditor::layoutDialogStack()
     dialogCount = (int) dialogStack.size();
     topDialog = dialogStack.empty() ? nullptr : dialogStack.back().get();
 
+    // Dialogs come and go on the user's clicks and keys in this window: the top one takes the focus.
     if (topDialog != nullptr)
+    {
         topDialog->setBounds (getLocalBounds());
-    raiseTopDialog();
+        topDialog->toFront (true);
+        if (topDialog->isShowing()) // a hidden window has no focus to give
+            topDialog->grabKeyboardFocus();
+    }
 }
 
 void QuarvelAudioProcessorEditor::raiseTopDialog()
@@ -70,9 +77,12 @@ void QuarvelAudioProcessorEditor::raiseTopDialog()
     if (dialogCount < 1 || topDialog == nullptr)
         return;
 
-    // Flashes, menus and a host's automation restack the window while another may hold the focus.
+    // Flashes, loads and a host's automation restack the window while another window may hold the
+    // focus, and JUCE's grab would ask the system for it: the dialog takes it only from within.
     topDialog->toFront (false);
-    HavrelDialog::focusWithinWindow (*topDialog);
+    auto* peer = getPeer();
+    if (peer != nullptr && peer->isFocused() && topDialog->isShowing() && ! topDialog->hasKeyboardFocus (true))
+        topDialog->grabKeyboardFocus();
 }
 
 bool QuarvelAudioProcessorEditor::topDialogHasTextField() const
@@ -97,7 +107,7 @@ void QuarvelAudioProcessorEditor::keepFocusInTopDialog()
 
     // Only focus that is in this window already: never take it from another window.
     auto* focused = getCurrentlyFocusedComponent();
-    if (focused == nullptr || (focused != this && ! isParentOf (focused)) || ! HavrelDialog::windowHoldsFocus (*this))
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
         return;
 
     if (focused != topDialog.getComponent() && ! topDialog->isParentOf (focused))

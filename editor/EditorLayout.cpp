@@ -1,8 +1,6 @@
 // Fixed layout, background painting and the stacking rule of the overlay layers.
 #include "QuarvelAudioProcessorEditor.h"
 
-#include "WindowFocus.h"
-
 void QuarvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (backgroundImage.isNull())
@@ -80,13 +78,8 @@ void QuarvelAudioProcessorEditor::updateOverlayOrder()
         c->toFront (false);
 
     for (auto* box : { showingCallOutBox (presetMenuBox.getComponent()), showingCallOutBox (slotMenuBox.getComponent()) })
-    {
         if (box != nullptr)
-        {
-            box->toFront (false);
-            HavrelDialog::focusWithinWindow (*box);
-        }
-    }
+            box->toFront (true);
 
     if (dialogCount >= 1 && topDialog != nullptr)
         topDialog->setBounds (getLocalBounds());

@@ -1,7 +1,6 @@
 #include "HavrelDialogs.h"
 
 #include "EmbeddedFonts.h"
-#include "WindowFocus.h"
 
 namespace HavrelDialog
 {
@@ -96,7 +95,8 @@ void setUpPresetNameContent (HavrelModalContent* content, juce::Component* host,
 
     // The host does not want the focus itself (it has a text field), so raising it (the editor
     // does so after flashes, menus and loads) leaves the focus in the field.
-    focusWithinWindow (nameContent->textEditor);
+    if (nameContent->textEditor.isShowing()) // off screen there is no focus to take
+        nameContent->textEditor.grabKeyboardFocus();
     nameContent->textEditor.selectAll();
 
     nameContent->onSubmit = finishWith (finishOnce, 1);
