@@ -284,9 +284,14 @@ std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
     Placement and Channel Mode as automation does, each on and back; every change shows in the
     plug-in's window, the focus stays where it was and keys typed there arrive there. Then a
     click on the dialog brings the focus back to it. */
-void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTaker& other, const char* typed)
+void hostChangesNeverTakeTheFocus (FocusTaker& other)
 {
     using namespace HostTest::XInput;
+    auto loaded = HostTest::load();
+    ASSERT_NE (loaded, nullptr);
+    auto& instance = *loaded;
+    instance.prepareToPlay (48000.0, 512);
+    const char* typed = "zq";
     auto* bypass = HostTest::findParameter (instance, "Bypass", "General");
     auto* filters = HostTest::findParameter (instance, "Filters Placement", "Advanced");
     auto* channels = HostTest::findParameter (instance, "Channel Mode (ignored in mono)", "Advanced");
@@ -369,8 +374,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
         const auto withoutDialog = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
         openFromMenu (10); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
         focusAway();
-        const char* shortcuts = "bc";
-        typed = shortcuts;
+        typed = "bc";
         automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
         ASSERT_TRUE (clickInPlugin (questionPanel));
         key (XK_Escape);
@@ -378,6 +382,7 @@ void hostChangesNeverTakeTheFocus (juce::AudioPluginInstance& instance, FocusTak
             << "Escape did not cancel the question";
         EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel"), 1);
     });
+    instance.releaseResources();
 }
 } // namespace
 
@@ -385,22 +390,14 @@ TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherHostW
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
-    auto instance = HostTest::load();
-    ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (48000.0, 512);
     HostWindow other;
-    hostChangesNeverTakeTheFocus (*instance, other, "zq");
-    instance->releaseResources();
+    hostChangesNeverTakeTheFocus (other);
 }
 
 TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherApplication)
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
-    auto instance = HostTest::load();
-    ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (48000.0, 512);
     OtherApplicationWindow other;
-    hostChangesNeverTakeTheFocus (*instance, other, "zq");
-    instance->releaseResources();
+    hostChangesNeverTakeTheFocus (other);
 }
