@@ -75,7 +75,7 @@ TEST_F (SlotFixture, FailedApplyLeavesParametersClearsFlagsAndRefreshesOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        pumpMessages();
+        ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
         changes.count = 0;
         const auto before = allValues();
 
@@ -83,7 +83,7 @@ TEST_F (SlotFixture, FailedApplyLeavesParametersClearsFlagsAndRefreshesOnce)
         EXPECT_FALSE (processor.applyingState.load());
         EXPECT_FALSE (processor.suspendDirtyTracking.load());
         EXPECT_EQ (allValues(), before);
-        pumpMessages();
+        EXPECT_TRUE (pumpUntilRefreshesDelivered (processor));
         EXPECT_EQ (changes.count, 1);
     }
 }
@@ -541,7 +541,7 @@ TEST (EditedFlagComparison, NumbersCompareAsTheirShownTextsDo)
 TEST_F (SlotFixture, AutomationFromAnotherThreadMarksTheSlotAndRefreshesOnce)
 {
     processor.captureSlotBaseline (0);
-    pumpMessages();
+    ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
     ChangeCounter changes (processor);
 
     std::thread automation ([this] {
@@ -551,6 +551,6 @@ TEST_F (SlotFixture, AutomationFromAnotherThreadMarksTheSlotAndRefreshesOnce)
     automation.join();
     EXPECT_TRUE (processor.dirty[0].load());
 
-    pumpMessages (100);
+    EXPECT_TRUE (pumpUntilRefreshesDelivered (processor)); // through the processor's timer
     EXPECT_EQ (changes.count, 1);
 }
