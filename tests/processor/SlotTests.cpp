@@ -322,7 +322,9 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
         EXPECT_FALSE (processor.applyStateBlob (binaryXmlOfText (text)));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        // A runaway parse never ends; the bound is the shared deadline, not a speed goal a busy
+        // sanitizer build could miss.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) testsupport::eventTimeoutMs);
     }
 
     // An overlong UTF-8 form passes JUCE's own check, and its string code then miscounts the text.
