@@ -93,10 +93,16 @@ struct Fixture : ::testing::Test
 
         stop = true;
         audio.join();
+        const auto stoppedMs = juce::Time::getMillisecondCounter();
         EXPECT_GT (blocks.load(), 100);
 
-        // Let the attachments and the timer catch up with the last moves.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        // The attachments' updates of the last moves are posted; the delay box takes a new value
+        // at most once per refresh interval, so the last tick comes one interval after the moves.
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
+        EXPECT_TRUE (testsupport::pumpUntil ([stoppedMs]
+        {
+            return juce::Time::getMillisecondCounter() - stoppedMs > MsDelayForPhaseControl::valueRefreshIntervalMs;
+        }));
         editor->timerCallback();
     }
 
@@ -177,18 +183,22 @@ TEST_F (Fixture, HostThreadChangingTheBusLayoutReachesTheChannelButton)
 
     // Some hosts set the layout from a thread of their own while the window is open.
     std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
     std::thread host ([&]
     {
         for (int i = 0; ! stop.load(); ++i)
         {
             processor.setBusesLayout (layoutOf (i % 2 == 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo()));
+            ++changes;
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
         }
         processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono()));
     });
 
+    // Until enough changes have raced the window, however slowly a busy machine runs the host thread.
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    while (juce::Time::getMillisecondCounterHiRes() - started < 500.0)
+    auto elapsedMs = [started] { return juce::Time::getMillisecondCounterHiRes() - started; };
+    while ((elapsedMs() < 500.0 || changes.load() < 50) && elapsedMs() < testsupport::eventTimeoutMs)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         editor->lastMeterStepMs = juce::Time::getMillisecondCounter() - 100;
@@ -235,6 +245,6 @@ TEST_F (Fixture, SlotKeyLookupWhileAHostThreadRestoresState)
 
     stop = true;
     host.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    // What the last lookup left; a refresh from the restores' change messages would fill it in.
     EXPECT_FALSE (editor->slotMirrors[1].presetKey.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QuarvelAudioProcessor.h"
+#include "RefreshWaits.h"
 
 #include <atomic>
 #include <thread>
@@ -150,7 +151,7 @@ TEST (SlotConcurrency, AudioAutomationAndSlotWorkRunTogetherAndEndConsistent)
     slots.join();
     stopAudio = true;
     audio.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (processor));
 
     EXPECT_GT (operations.load(), 20);
     EXPECT_GT (reader.messages, 0);

@@ -126,7 +126,8 @@ TEST_F (EditorFixture, AHostRestoreWithThePanelOpenShowsTheRestoredShortcutsSwit
 
         processor->setStateInformation (state.getData(), (int) state.getSize());
         ASSERT_EQ (processor->uiShortcutsEnabled.load(), saved);
-        EXPECT_TRUE (edtest::pumpUntil ([&] { return e.shortcutsButton.getToggleState() == saved; }, 20000));
+        ASSERT_TRUE (edtest::pumpUntilRefreshed (e, *processor));
+        EXPECT_EQ (e.shortcutsButton.getToggleState(), saved);
         EXPECT_EQ (e.shortcutsButton.fillColour, saved ? juce::Colour (0xffd368ac) : juce::Colour (0xff2d2d2d));
         EXPECT_EQ (e.infoKeyListener->keyPressed (juce::KeyPress ('i', {}, 'i'), &e), saved);
     }
@@ -156,13 +157,13 @@ TEST_F (EditorFixture, ChannelButtonRefreshesAfterTheClickIsHandled)
     edtest::setParameter (*processor, ParamIDs::channelMode, 1.0f); // what the attachment does on the click
     e.buttonClicked (&e.channelModeButton);
     EXPECT_EQ (e.channelModeButton.getButtonText(), "STEREO");
-    edtest::pump (30);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     EXPECT_EQ (e.channelModeButton.getButtonText(), "DUAL MONO");
 
     // Posted refreshes that arrive after the window closed do nothing.
     e.buttonClicked (&e.channelModeButton);
     close();
-    edtest::pump (30);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
 }
 
 TEST_F (EditorFixture, InfoPanelOpensAndClosesWithItsDesktopListener)
@@ -208,7 +209,7 @@ TEST_F (EditorFixture, OutsideClickClosesTheLeftPanel)
         }
 
         e.mouseDown (mouseDownAt (e, c.point));
-        edtest::pump (20);
+        EXPECT_TRUE (testsupport::pumpPostedMessages()); // the close is posted
         EXPECT_EQ (e.infoPanel.isVisible(), ! c.closes);
         EXPECT_EQ (e.closerRegistered, ! c.closes);
 
@@ -221,12 +222,12 @@ TEST_F (EditorFixture, OutsideClickClosesTheLeftPanel)
     // The desktop-wide listener applies the same rule to clicks on other components.
     e.toggleInfoPanel();
     e.mouseCloser.mouseDown (mouseDownAt (e.manualButton, { 10, 10 }));
-    edtest::pump (20);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     EXPECT_TRUE (e.infoPanel.isVisible());
     juce::Component elsewhere;
     elsewhere.setBounds (600, 600, 50, 50);
     e.mouseCloser.mouseDown (mouseDownAt (elsewhere, { 10, 10 }));
-    edtest::pump (20);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     EXPECT_FALSE (e.infoPanel.isVisible());
 }
 
@@ -243,7 +244,7 @@ TEST_F (EditorFixture, OneClickReachingBothListenersClosesThePanelOnce)
     juce::MessageManager::callAsync ([&e] { if (! e.infoPanel.isVisible()) e.toggleInfoPanel(); });
     juce::Thread::sleep (3);
     e.mouseCloser.mouseDown (click);
-    edtest::pump (30);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
 
     EXPECT_TRUE (e.infoPanel.isVisible()); // closed once, reopened, not closed again
     EXPECT_TRUE (e.closerRegistered);
@@ -258,9 +259,9 @@ TEST_F (EditorFixture, HitBoxClickOnAnOpenPanelClosesItOnce)
     // The mouse-down reaches the desktop listener first (a posted close would run before the
     // button's click on mouse-up, which would then reopen the panel).
     e.mouseCloser.mouseDown (mouseDownAt (e.panelToggleHitbox, { 20, 20 }));
-    edtest::pump (30);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     e.panelToggleHitbox.onClick();
-    edtest::pump (30);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     EXPECT_FALSE (e.infoPanel.isVisible());
     EXPECT_FALSE (e.closerRegistered);
 }
@@ -276,7 +277,7 @@ TEST_F (EditorFixture, PanelsFadeAndTheAdvancedButtonFollows)
     e.toggleInfoPanel();
     EXPECT_LT (e.infoPanel.getAlpha(), 1.0f); // fading in
     EXPECT_TRUE (e.panelAnimator.isAnimating (&e.infoPanel));
-    edtest::pump (300);
+    EXPECT_TRUE (edtest::pumpUntil ([&e] { return ! e.panelAnimator.isAnimating (&e.infoPanel); }));
     EXPECT_EQ (e.infoPanel.getAlpha(), 1.0f);
 
     e.setAdvancedPanelVisible (false);

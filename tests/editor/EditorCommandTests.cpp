@@ -162,14 +162,14 @@ TEST_F (EditorFixture, TheNameFieldTakesEveryKeyWhereverTheFocusWent)
             peer->handleFocusLoss();
             e.showSavePresetDialog();
             peer->handleFocusGain();
-            edtest::pump (40); // as on screen: the dialog is drawn before anyone types
+            EXPECT_TRUE (testsupport::pumpPostedMessages()); // as on screen: what the dialog posted has run before anyone types
             ASSERT_NE (field(), nullptr);
             EXPECT_TRUE (field()->hasKeyboardFocus (false)) << "the field takes the focus back";
         }
         else
         {
             e.showSavePresetDialog();
-            edtest::pump (40);
+            EXPECT_TRUE (testsupport::pumpPostedMessages()); // before the focus moves away from it
             ASSERT_NE (field(), nullptr);
             e.presetNameButton.grabKeyboardFocus();
         }
@@ -178,13 +178,12 @@ TEST_F (EditorFixture, TheNameFieldTakesEveryKeyWhereverTheFocusWent)
         EXPECT_EQ (field()->getText(), c.name);
         EXPECT_TRUE (field()->hasKeyboardFocus (false));
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); // the field's, not the dialog's
-        edtest::pump (40);
+        EXPECT_TRUE (testsupport::pumpPostedMessages (2)); // had it ended the dialog: the result, then the removal
         EXPECT_EQ (e.dialogCount, 1);
         EXPECT_EQ (field()->getText(), c.name);
 
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-        edtest::pump (60);
-        EXPECT_EQ (e.dialogCount, 0);
+        EXPECT_TRUE (edtest::pumpUntil ([&e] { return e.dialogCount == 0; }));
         EXPECT_TRUE (edtest::storeOf (*processor).userPresetFile (c.name).existsAsFile());
         EXPECT_EQ (e.slotMirrors[0].presetKey, juce::String ("User/") + c.name);
 
@@ -330,7 +329,7 @@ TEST_F (EditorFixture, PresetStepKeysAndArrowButtonsLoadTheNeighbourAndWrap)
         else
         {
             button.triggerClick(); // through the button's listener, as a click
-            edtest::pump (40);
+            EXPECT_TRUE (testsupport::pumpPostedMessages());
         }
 
         EXPECT_EQ (e.slotMirrors[(size_t) c.slot].presetKey, c.to);

@@ -25,11 +25,10 @@ struct EditorDialogShots : edtest::EditorFixture
         edtest::EditorFixture::SetUp();
         auto& e = open();
         e.setTopLeftPosition (60, 60);
-        e.addToDesktop (0);
-        e.setVisible (true);
         // Keep the pointer off the window: a dialog over a hovered button would fade its hover.
         juce::Desktop::getInstance().setMousePosition (e.getScreenBounds().getBottomRight() + juce::Point<int> (100, 100));
-        edtest::pump (50);
+        // The dialogs and the menu take the keyboard focus; a menu in a process without it closes.
+        ASSERT_TRUE (edtest::showFocused (e)) << "the display gave the window no keyboard focus";
     }
 
     void TearDown() override
@@ -39,13 +38,21 @@ struct EditorDialogShots : edtest::EditorFixture
         edtest::EditorFixture::TearDown();
     }
 
-    /** The window once flashes and fades have ended: unchanged over three renders 100 ms apart. */
+    /** The window once flashes and fades have ended: unchanged over three renders, each after
+        every timer due within 100 ms (the animation ticks among them) has been called, however
+        late a busy machine calls them. */
     juce::Image settledPicture()
     {
         auto image = render();
-        for (int i = 0, same = 0; i < 50 && same < 3; ++i)
+        const auto start = juce::Time::getMillisecondCounter();
+        for (int same = 0; same < 3;)
         {
-            edtest::pump (100);
+            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) testsupport::eventTimeoutMs)
+            {
+                ADD_FAILURE() << "the window never holds still";
+                break;
+            }
+            EXPECT_TRUE (testsupport::pumpTimersDue (100));
             auto next = render();
             same = dialogpicture::matches (next, image, image.getBounds(), {}, 0) ? same + 1 : 0;
             image = next;

@@ -94,20 +94,22 @@ struct PresetFixture : EditorFixture
         clearUserPresets (*processor);
     }
 
-    /** Puts the editor on screen: the call-out box takes the keyboard focus, which needs a showing parent. */
+    /** Puts the editor on screen and waits for its focus: the call-out box takes the keyboard
+        focus, which needs a showing parent, and dismisses itself in a process without it. */
     bool showOnScreen()
     {
         if (std::getenv ("DISPLAY") == nullptr)
             return false;
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        EXPECT_TRUE (showFocused (*editor)) << "the display gave the window no keyboard focus";
         return true;
     }
 
     void TearDown() override
     {
+        // Dismissed call-out boxes delete themselves later: gone before the presets are.
+        const auto boxes = editor != nullptr ? callOutBoxesIn (*editor) : ComponentsOnTheirWay {};
         close();
-        pump (40); // lets dismissed call-out boxes delete themselves
+        EXPECT_TRUE (waitUntilDeleted (boxes));
         clearUserPresets (*processor);
         EditorFixture::TearDown();
     }

@@ -92,15 +92,15 @@ TEST_F (EditorFixture, ClosingWithDialogsMenusAndFadesCallsNothingBackAndLeavesN
     EXPECT_EQ (deleted, 2);
     EXPECT_EQ (completed, 0);
 
-    // Whatever was queued finds the editor gone; the boxes go without reporting to it.
+    // Whatever was queued finds the editor gone (the delayed hover release falls due before a
+    // timer started now); the boxes go without reporting to it.
     processor->sendSynchronousChangeMessage();
-    edtest::pump (50);
+    EXPECT_TRUE (testsupport::pumpTimersDue (1));
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     for (auto* box : { presetBox.getComponent(), slotBox.getComponent() })
         if (box != nullptr)
             box->dismiss();
-    edtest::pump (50);
-    EXPECT_EQ (presetBox.getComponent(), nullptr);
-    EXPECT_EQ (slotBox.getComponent(), nullptr);
+    EXPECT_TRUE (edtest::pumpUntil ([&] { return presetBox == nullptr && slotBox == nullptr; }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
@@ -165,8 +165,8 @@ TEST_F (EditorFixture, ReopeningLeavesOneRegistrationPerOpenEditor)
         e.setVisible (true);
         e.toggleInfoPanel();
 
-        clickHostWindow(); // outside: closes the panel
-        edtest::pump (30);
+        clickHostWindow(); // outside: posts the panel's close
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
         EXPECT_FALSE (e.infoPanel.isVisible());
 
         e.toggleInfoPanel(); // left open on close
@@ -174,7 +174,7 @@ TEST_F (EditorFixture, ReopeningLeavesOneRegistrationPerOpenEditor)
 
         clickHostWindow();
         processor->sendSynchronousChangeMessage();
-        edtest::pump (30);
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
     }
 }
 
@@ -193,8 +193,9 @@ TEST_F (EditorFixture, ClosingWithAMenuOpenClosesItOnAnyThread)
     {
         SCOPED_TRACE (c.name);
         auto& e = open();
-        e.addToDesktop (0);
-        e.setVisible (true);
+        // Focused before the dialog and the menu take the focus in turn: no late focus event
+        // moves it after the count below starts.
+        ASSERT_TRUE (edtest::showFocused (e));
 
         int completed = 0, deleted = 0;
         std::unique_ptr<juce::Component> dialog = std::make_unique<CountingHost> (completed, deleted);
@@ -223,9 +224,7 @@ TEST_F (EditorFixture, ClosingWithAMenuOpenClosesItOnAnyThread)
                 close();
                 closed = true;
             });
-            const auto start = juce::Time::getMillisecondCounter();
-            while (! closed && juce::Time::getMillisecondCounter() - start < 10000)
-                edtest::pump (5);
+            EXPECT_TRUE (edtest::pumpUntil ([&closed] { return closed.load(); }));
             host.join();
         }
         else
@@ -238,10 +237,7 @@ TEST_F (EditorFixture, ClosingWithAMenuOpenClosesItOnAnyThread)
         EXPECT_EQ (snap.ends.load(), 1); // the host is not left touched
 
         // The box deletes itself without reporting to the closed window; nothing stays modal.
-        const auto start = juce::Time::getMillisecondCounter();
-        while (box != nullptr && juce::Time::getMillisecondCounter() - start < 5000)
-            edtest::pump (10);
-        EXPECT_EQ (box.getComponent(), nullptr);
+        EXPECT_TRUE (edtest::pumpUntil ([&box] { return box == nullptr; }));
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
 }

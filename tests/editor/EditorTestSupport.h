@@ -4,11 +4,14 @@
 #include "MessageLoopWaits.h"
 #include "QuarvelAudioProcessor.h"
 #include "QuarvelAudioProcessorEditor.h"
+#include "processor/RefreshWaits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace edtest
 {
@@ -37,13 +40,44 @@ inline bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 using testsupport::pumpUntil;
 
 /** Puts the editor on the screen and waits for its window to get the X focus (a window manager
-    gives it when it maps the window, or when asked). False when it never came. */
+    gives it when it maps the window, or when asked) and for JUCE to have taken it in: a call-out
+    box of a process JUCE sees in the background dismisses itself. False when it never came. */
 inline bool showFocused (QuarvelAudioProcessorEditor& e)
 {
     e.addToDesktop (0);
     e.setVisible (true);
     auto* peer = e.getPeer();
-    return peer != nullptr && testsupport::waitForFocus (*peer);
+    return peer != nullptr && testsupport::waitForFocus (*peer)
+        && pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+}
+
+/** Runs the loop until the processor's refreshes have reached the showing window: none on its
+    way, the change message delivered and the window's own update from it run. */
+inline bool pumpUntilRefreshed (QuarvelAudioProcessorEditor& e, QuarvelAudioProcessor& p)
+{
+    return testsupport::pumpUntilRefreshesDelivered (p)
+        && pumpUntil ([&e] { return ! e.slotsChanged.load() && ! e.isUpdatePending(); });
+}
+
+using ComponentsOnTheirWay = std::vector<juce::Component::SafePointer<juce::Component>>;
+
+/** The call-out boxes in a window, open or dismissed and still to delete themselves. */
+inline ComponentsOnTheirWay callOutBoxesIn (juce::Component& window)
+{
+    ComponentsOnTheirWay boxes;
+    for (auto* child : window.getChildren())
+        if (dynamic_cast<juce::CallOutBox*> (child) != nullptr)
+            boxes.emplace_back (child);
+    return boxes;
+}
+
+/** Runs the loop until every one of them has been deleted. */
+inline bool waitUntilDeleted (const ComponentsOnTheirWay& components)
+{
+    return pumpUntil ([&components]
+    {
+        return std::all_of (components.begin(), components.end(), [] (const auto& c) { return c == nullptr; });
+    });
 }
 
 inline void setParameter (QuarvelAudioProcessor& p, const char* id, float normalised)

@@ -541,7 +541,7 @@ TEST_F (EditorFixture, RefreshArrivingWhileHiddenIsAppliedWhenTheWindowShowsAgai
     processor->dirty[0] = true;
     processor->requestUiRefresh();
     ASSERT_TRUE (pumpUntil ([&e] { return e.slotsChanged.load(); })) << "the change message arrives";
-    edtest::pump (100);
+    EXPECT_TRUE (testsupport::pumpPostedMessages()); // the update it posted has run
     EXPECT_TRUE (e.slotsChanged.load()) << "kept for when the window shows";
     EXPECT_EQ (e.slotMirrors[0].presetKey, "Factory/Default");
 

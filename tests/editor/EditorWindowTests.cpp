@@ -479,7 +479,8 @@ TEST_F (EditorFixture, OpenAndCloseRepeatedlyWhileAudioRuns)
     processor->requestUiRefresh();
     processor->sendSynchronousChangeMessage();
     EXPECT_TRUE (pumpUntil ([this] { return ! processor->isUpdatePending() && ! processor->uiRefreshPending.load(); }));
-    edtest::pump (20);
+    // And stays so: a round of the processor's timer requests nothing new.
+    EXPECT_TRUE (testsupport::pumpTimersDue (processor->getTimerInterval()));
     EXPECT_FALSE (processor->isUpdatePending());
     EXPECT_FALSE (processor->uiRefreshPending.load());
     ListeningEditor::releaseStorage();

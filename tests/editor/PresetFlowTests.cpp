@@ -616,7 +616,7 @@ TEST_F (PresetDialogs, DeleteQuestionStaysAboveTheLoadFlashAndItsAnswerDeletes)
     auto* deleteButton = buttonLabelled (*e.topDialog, "Delete");
     ASSERT_NE (deleteButton, nullptr);
     deleteButton->triggerClick();
-    pump (60);
+    EXPECT_TRUE (pumpUntil ([&e] { return e.dialogCount == 0; }));
 
     EXPECT_EQ (e.dialogCount, 0);
     EXPECT_FALSE (kick.existsAsFile());
@@ -638,7 +638,7 @@ TEST_F (PresetDialogs, SaveThroughTheNameDialog)
     auto* confirm = buttonLabelled (*e.topDialog, "CONFIRM");
     ASSERT_NE (confirm, nullptr);
     confirm->triggerClick();
-    pump (60);
+    EXPECT_TRUE (pumpUntil ([&e] { return e.dialogCount == 0; }));
 
     EXPECT_EQ (e.dialogCount, 0);
     EXPECT_TRUE (storeOf (*processor).userPresetFile ("Typed").existsAsFile());

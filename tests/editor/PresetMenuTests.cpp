@@ -173,7 +173,8 @@ TEST_F (PresetMenu, OpensBelowTheBarWithTheRowsAndHoldsTheButtonsLit)
     auto* box = openBox (e);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getParentComponent(), &e);
-    pump (40); // the delayed repositions and the content's own sizing have run
+    // The box's delayed repositions and the content's own sizing: timers due within a few frames.
+    ASSERT_TRUE (testsupport::pumpTimersDue (100));
 
     auto* content = contentOf (e);
     ASSERT_NE (content, nullptr);
@@ -186,9 +187,10 @@ TEST_F (PresetMenu, OpensBelowTheBarWithTheRowsAndHoldsTheButtonsLit)
     for (auto* b : { &e.prevPresetButton, &e.presetNameButton, &e.nextPresetButton })
         EXPECT_TRUE ((bool) b->getProperties()["menuHoverLock"]);
 
+    const juce::Component::SafePointer<juce::Component> closed (box);
     e.closePresetMenu();
     EXPECT_EQ (e.presetMenuBox.getComponent(), nullptr);
-    pump (40);
+    EXPECT_TRUE (pumpUntil ([&closed] { return closed == nullptr; }));
     for (auto* child : e.getChildren())
         EXPECT_EQ (dynamic_cast<juce::CallOutBox*> (child), nullptr); // the box has deleted itself
 }
@@ -206,7 +208,7 @@ TEST_F (PresetMenu, ToggleGuardsAgainstReopeningButARowChoiceDoesNot)
     e.togglePresetMenu(); // within 220 ms: stays closed
     EXPECT_EQ (openBox (e), nullptr);
 
-    pump (260);
+    ASSERT_TRUE (pumpUntil ([&e] { return ! e.isPresetMenuReopenBlockedAt (juce::Time::getMillisecondCounter()); }));
     e.togglePresetMenu();
     ASSERT_NE (openBox (e), nullptr);
 
@@ -215,10 +217,11 @@ TEST_F (PresetMenu, ToggleGuardsAgainstReopeningButARowChoiceDoesNot)
     ASSERT_NE (content, nullptr);
     const int row = rowIndexOf (*content, P, "Factory/Glue Factory");
     ASSERT_GE (row, 0);
+    const juce::Component::SafePointer<juce::Component> chosenFrom (openBox (e));
     content->listBoxItemClicked (row, clickOn (*content));
     EXPECT_EQ (openBox (e), nullptr);
     EXPECT_EQ (e.slotMirrors[(size_t) e.activeSlot].presetKey, "Factory/Glue Factory");
-    pump (40);
+    EXPECT_TRUE (pumpUntil ([&chosenFrom] { return chosenFrom == nullptr; }));
 
     e.togglePresetMenu();
     EXPECT_NE (openBox (e), nullptr);
@@ -257,6 +260,7 @@ TEST_F (PresetMenu, DeleteRowIsDisabledOnFactoryPresets)
         dialogs.asked.clear();
         e.slotMirrors[(size_t) e.activeSlot].presetKey = c.key;
         e.showPresetMenu();
+        const juce::Component::SafePointer<juce::Component> box (openBox (e));
         auto* content = contentOf (e);
         ASSERT_NE (content, nullptr);
         content->listBoxItemClicked (rowIndexOf (*content, DEL), clickOn (*content));
@@ -271,7 +275,7 @@ TEST_F (PresetMenu, DeleteRowIsDisabledOnFactoryPresets)
             EXPECT_EQ (dialogs.last().title, c.asked);
         }
         e.closePresetMenu();
-        pump (40);
+        EXPECT_TRUE (pumpUntil ([&box] { return box == nullptr; }));
     }
     EXPECT_TRUE (storeOf (*processor).userPresetFile ("Kick").existsAsFile()); // nothing answered, nothing deleted
 }
@@ -282,11 +286,12 @@ TEST_F (PresetMenu, CollapsedGroupStaysCollapsedAtTheNextOpening)
     if (! showOnScreen())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
     e.showPresetMenu();
+    const juce::Component::SafePointer<juce::Component> first (openBox (e));
     auto* content = contentOf (e);
     ASSERT_NE (content, nullptr);
     content->listBoxItemClicked (rowIndexOf (*content, H, "Factory"), clickOn (*content));
     e.closePresetMenu();
-    pump (40);
+    EXPECT_TRUE (pumpUntil ([&first] { return first == nullptr; }));
 
     e.showPresetMenu();
     content = contentOf (e);

@@ -12,10 +12,6 @@
 
 namespace slottest
 {
-/** Lets posted messages arrive; stays below the 200 ms after which a call-out box of a process
-    without keyboard focus dismisses itself. */
-inline void pumpBriefly() { edtest::pump (40); }
-
 inline void setClipboard (const juce::MemoryBlock& data, const juce::String& key, bool dirty, bool hasBaseline,
                           std::vector<float> baseline)
 {
@@ -47,8 +43,10 @@ struct SlotMenuFixture : edtest::EditorFixture
 
     void TearDown() override
     {
+        // Dismissed boxes delete themselves later: gone before the next test.
+        const auto boxes = editor != nullptr ? edtest::callOutBoxesIn (*editor) : edtest::ComponentsOnTheirWay {};
         EditorFixture::TearDown();
-        edtest::pump (250); // lets dismissed boxes delete themselves before the next test
+        EXPECT_TRUE (edtest::waitUntilDeleted (boxes));
         clearClipboard();
     }
 
@@ -144,18 +142,17 @@ struct SlotMenuFixture : edtest::EditorFixture
                    : nullptr;
     }
 
-    /** Puts the window on screen, as a right click on it finds it; a call-out box takes the
-        keyboard focus, which only a showing window can give. False without an X display. */
+    /** Puts the window on screen, as a right click on it finds it, and waits for its focus: a
+        call-out box takes the keyboard focus, which only a showing window can give, and one in a
+        process without the focus dismisses itself. False without an X display. */
     bool showOnScreen()
     {
         if (std::getenv ("DISPLAY") == nullptr)
             return false;
         if (editor == nullptr)
             open();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pumpBriefly();
-        return editor->isShowing();
+        EXPECT_TRUE (edtest::showFocused (*editor)) << "the display gave the window no keyboard focus";
+        return true;
     }
 
     /** Opens a slot's menu the way a right click on its button does. */
@@ -165,11 +162,21 @@ struct SlotMenuFixture : edtest::EditorFixture
         return menuIn (slotMenuBox());
     }
 
-    /** Clicks a row as the mouse does (through the button's own click path) and lets it finish. */
-    static void click (BarButton& row)
+    /** Clicks a row as the mouse does (through the button's own click path) and waits for the
+        menu to go: the click is handled, then the box is dismissed and deletes itself. */
+    void click (BarButton& row)
+    {
+        const juce::Component::SafePointer<juce::Component> box (slotMenuBox());
+        row.triggerClick();
+        EXPECT_TRUE (edtest::pumpUntil ([&box] { return box == nullptr; })) << "the menu stays open";
+    }
+
+    /** Clicks a row that must do nothing, and runs the loop until the click, and the dismissal it
+        would post in turn, have been handled. */
+    static void clickExpectingNothing (BarButton& row)
     {
         row.triggerClick();
-        pumpBriefly();
+        EXPECT_TRUE (testsupport::pumpPostedMessages (2));
     }
 };
 } // namespace slottest

@@ -2,7 +2,6 @@
 #include "SlotMenuTestSupport.h"
 
 using slottest::SlotMenuFixture;
-using slottest::pumpBriefly;
 
 namespace
 {
@@ -87,7 +86,7 @@ TEST_F (SlotMenuFixture, DisabledPasteRowNeitherPastesNorCloses)
     ASSERT_NE (menu, nullptr);
     box = slotMenuBox();
 
-    click (menu->pasteStateButton);
+    clickExpectingNothing (menu->pasteStateButton);
     EXPECT_NE (box.getComponent(), nullptr);
     EXPECT_TRUE (box->isCurrentlyModal());
     EXPECT_EQ (allValues(), before);
@@ -211,8 +210,7 @@ TEST_F (SlotMenuFixture, AMenuReplacedByARightClickOnTheOtherSlotIsClosedAndUnho
     // The window closes before the hidden box is deleted: nothing may call back (AddressSanitizer
     // reports a call into the deleted editor).
     close();
-    edtest::pump (250);
-    EXPECT_EQ (first.getComponent(), nullptr);
+    EXPECT_TRUE (edtest::pumpUntil ([&first] { return first == nullptr; })) << "the replaced box stays";
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
@@ -224,13 +222,11 @@ TEST_F (SlotMenuFixture, AMenuReplacedWhileShowingIsClosed)
     juce::Component::SafePointer<juce::CallOutBox> first (slotMenuBox());
     ASSERT_NE (openMenu (1), nullptr);
     juce::Component::SafePointer<juce::CallOutBox> second (slotMenuBox());
-    slottest::pumpBriefly();
-    EXPECT_EQ (first.getComponent(), nullptr);
+    EXPECT_TRUE (edtest::pumpUntil ([&first] { return first == nullptr; })) << "the replaced box stays";
     EXPECT_NE (second.getComponent(), nullptr);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
     close();
-    edtest::pump (250);
-    EXPECT_EQ (second.getComponent(), nullptr);
+    EXPECT_TRUE (edtest::pumpUntil ([&second] { return second == nullptr; })) << "the box stays after the window closed";
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
@@ -328,7 +324,7 @@ TEST (SlotView, ASlotWithoutSettingsKeepsItsMirrorAndRefreshTakesTheProcessorFla
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();
-    edtest::pump (250);
+    EXPECT_TRUE (testsupport::pumpPostedMessages()); // what the window posted finds it gone
 }
 
 // Hosts restore their state with the window open (undo, their own presets, project recall).
@@ -343,7 +339,7 @@ TEST_F (SlotMenuFixture, AHostRestoreWithTheWindowOpenShowsTheLiveSlotAndThePres
         SCOPED_TRACE (c.live);
         const int other = 1 - c.live;
         auto& e = open(); // a new window each round, on the processor the last round left
-        showOnScreen();
+        ASSERT_TRUE (showOnScreen());
 
         // Saved: A "User/Alpha" edited, B "User/Kick" with its own settings and baseline, edited;
         // the case's slot live.
@@ -364,14 +360,11 @@ TEST_F (SlotMenuFixture, AHostRestoreWithTheWindowOpenShowsTheLiveSlotAndThePres
         // The window moves to the other slot and edits it; then the host restores.
         e.buttonClicked (other == 0 ? &e.slotAButton : &e.slotBButton);
         set (ParamIDs::snapPedalSnap, 20.0f);
-        pumpBriefly();
+        ASSERT_TRUE (edtest::pumpUntilRefreshed (e, *processor));
         ASSERT_EQ (e.activeSlot, other);
 
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
-        const auto start = juce::Time::getMillisecondCounter();
-        while (e.presetNameButton.getButtonText() != c.shownName && juce::Time::getMillisecondCounter() - start < 3000)
-            edtest::pump (10);
-        edtest::pump (50);
+        ASSERT_TRUE (edtest::pumpUntilRefreshed (e, *processor));
 
         // What shows is the live slot: its mark, its name and its edited flag.
         ASSERT_EQ (processor->isStateA.load(), c.live == 0);
@@ -396,7 +389,7 @@ TEST_F (SlotMenuFixture, AHostRestoreWithTheWindowOpenShowsTheLiveSlotAndThePres
         juce::MemoryBlock otherSettings;
         ASSERT_TRUE (processor->getSlotStateBlob (other, otherSettings));
         e.buttonClicked (&e.nextPresetButton);
-        pumpBriefly();
+        ASSERT_TRUE (edtest::pumpUntilRefreshed (e, *processor));
 
         EXPECT_NE (presetName (c.live), c.live == 0 ? "User/Alpha" : "User/Kick");
         EXPECT_EQ (presetName (c.live), e.slotMirrors[(size_t) c.live].presetKey);
@@ -410,6 +403,6 @@ TEST_F (SlotMenuFixture, AHostRestoreWithTheWindowOpenShowsTheLiveSlotAndThePres
         EXPECT_EQ (e.slotMirrors[(size_t) other].presetKey, otherName);
 
         close();
-        pumpBriefly();
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
     }
 }

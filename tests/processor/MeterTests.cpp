@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestSupport.h"
+#include "MessageLoopWaits.h"
 
 namespace
 {
@@ -212,7 +213,7 @@ TEST (MeterTimer, RunsEverySixteenMillisecondsAndDecaysTheMetersByItself)
     processor.inputMeterValue = 1.0f;
     processor.hostActive = true;
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    ASSERT_TRUE (testsupport::pumpTimersDue (processor.getTimerInterval())); // one tick of it, however late
     EXPECT_LT (processor.inputPeakState.load(), 0.9f);
     EXPECT_LT (processor.inputMeterValue.load(), 1.0f);
     EXPECT_FALSE (processor.hostActive.load());

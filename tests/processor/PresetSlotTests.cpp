@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "RefreshWaits.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ TEST_F (PresetProcessorFixture, LoadedPresetNamesTheActiveSlotAndBecomesItsBasel
     EXPECT_EQ (slotName (processor, 0), "User/Mine");
     EXPECT_FALSE (processor.dirty[0].load());
     EXPECT_EQ (baselineOf (processor, 0), liveSlotValues (processor));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (processor));
     EXPECT_GE (counter.count, 1);
     processor.removeChangeListener (&counter);
 

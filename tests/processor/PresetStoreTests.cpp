@@ -1,6 +1,7 @@
 #include "PresetFileReading.h"
 #include "PresetFileSystem.h"
 #include "StateSerialisation.h"
+#include "MessageLoopWaits.h"
 #include "PresetTestSupport.h"
 
 #include <csignal>
@@ -682,7 +683,8 @@ TEST_F (PresetProcessorFixture, ListingEndsOnSymbolicLinkCyclesAndStillFollowsOt
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto keys = store.listPresetNames();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    // Cycles followed blindly never end; the bound is the shared deadline, not a speed goal.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, (double) testsupport::eventTimeoutMs);
 
     EXPECT_TRUE (keys.contains ("User/Shared/Linked"));
     EXPECT_TRUE (keys.contains ("User/Sub/Deep"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QuarvelAudioProcessor.h"
+#include "RefreshWaits.h"
 
 namespace
 {
@@ -9,11 +10,6 @@ struct ChangeCounter : juce::ChangeListener
     int count = 0;
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 };
-
-void pumpMessages (int ms = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 } // namespace
 
 TEST (ProcessorFrame, AnswersTheHostsFixedQueries)
@@ -59,24 +55,24 @@ TEST (ProcessorFrame, AcceptsOnlyMatchingMonoOrStereoBuses)
 TEST (ProcessorFrame, RefreshRequestsFoldIntoOneChangeMessage)
 {
     QuarvelAudioProcessor p;
-    pumpMessages(); // let construction-time refreshes settle
+    ASSERT_TRUE (testsupport::pumpUntilRefreshesDelivered (p)); // construction-time refreshes
     ChangeCounter counter;
     p.addChangeListener (&counter);
 
     for (int i = 0; i < 10; ++i)
         p.requestUiRefresh();
-    pumpMessages();
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (p));
     EXPECT_EQ (counter.count, 1);
 
     // The flag is cleared before broadcasting, so a later request schedules another message.
     p.requestUiRefresh();
-    pumpMessages();
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (p));
     EXPECT_EQ (counter.count, 2);
 
     // Requests from another thread fold too.
     std::thread other ([&p] { for (int i = 0; i < 100; ++i) p.requestUiRefresh(); });
     other.join();
-    pumpMessages();
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (p));
     EXPECT_EQ (counter.count, 3);
 
     p.removeChangeListener (&counter);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QuarvelAudioProcessor.h"
+#include "RefreshWaits.h"
 #include "StateSerialisation.h"
 
 #include <atomic>
@@ -18,11 +19,7 @@ struct ChangeCounter : juce::ChangeListener
     int count = 0;
 };
 
-/** Lets queued async updates and change messages arrive. */
-inline void pumpMessages (int ms = 60)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using testsupport::pumpUntilRefreshesDelivered;
 
 /** A processor prepared at 48 kHz / 512, so both slots hold the live settings. */
 struct SlotFixture : ::testing::Test

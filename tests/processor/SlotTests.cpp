@@ -75,7 +75,7 @@ TEST_F (SlotFixture, FailedApplyLeavesParametersClearsFlagsAndRefreshesOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        pumpMessages();
+        ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
         changes.count = 0;
         const auto before = allValues();
 
@@ -83,7 +83,7 @@ TEST_F (SlotFixture, FailedApplyLeavesParametersClearsFlagsAndRefreshesOnce)
         EXPECT_FALSE (processor.applyingState.load());
         EXPECT_FALSE (processor.suspendDirtyTracking.load());
         EXPECT_EQ (allValues(), before);
-        pumpMessages();
+        EXPECT_TRUE (pumpUntilRefreshesDelivered (processor));
         EXPECT_EQ (changes.count, 1);
     }
 }
@@ -322,7 +322,9 @@ TEST_F (SlotFixture, HostileXmlInABlobIsRefusedQuickly)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_FALSE (processor.isValidStateBlob (binaryXmlOfText (text)));
         EXPECT_FALSE (processor.applyStateBlob (binaryXmlOfText (text)));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        // A runaway parse never ends; the bound is the shared deadline, not a speed goal a busy
+        // sanitizer build could miss.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) testsupport::eventTimeoutMs);
     }
 
     // An overlong UTF-8 form passes JUCE's own check, and its string code then miscounts the text.
@@ -541,7 +543,7 @@ TEST (EditedFlagComparison, NumbersCompareAsTheirShownTextsDo)
 TEST_F (SlotFixture, AutomationFromAnotherThreadMarksTheSlotAndRefreshesOnce)
 {
     processor.captureSlotBaseline (0);
-    pumpMessages();
+    ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
     ChangeCounter changes (processor);
 
     std::thread automation ([this] {
@@ -551,6 +553,6 @@ TEST_F (SlotFixture, AutomationFromAnotherThreadMarksTheSlotAndRefreshesOnce)
     automation.join();
     EXPECT_TRUE (processor.dirty[0].load());
 
-    pumpMessages (100);
+    EXPECT_TRUE (pumpUntilRefreshesDelivered (processor)); // through the processor's timer
     EXPECT_EQ (changes.count, 1);
 }

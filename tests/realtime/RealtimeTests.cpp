@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestSupport.h"
+#include "RefreshWaits.h"
 
 #include <cstdlib>
 #include <functional>
@@ -271,18 +272,15 @@ TEST (Realtime, HostAutomationOnTheAudioThreadNeverAllocates)
     EXPECT_FALSE (processor.uiRefreshPending.load());
     EXPECT_TRUE (processor.uiRefreshDeferred.load());
 
-    auto* messages = juce::MessageManager::getInstance();
     const auto timerIntervalMs = processor.getTimerInterval();
     processor.stopTimer();
-    messages->runDispatchLoopUntil (100);
+    // Had the audio thread posted a refresh: its update, then the change message that sends.
+    EXPECT_TRUE (testsupport::pumpPostedMessages (2));
     EXPECT_EQ (changes.count, 0) << "no change message without the timer";
 
     // With the timer running again, they arrive once.
     processor.startTimer (timerIntervalMs);
-    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-         changes.count == 0 && juce::Time::getMillisecondCounter() < deadline;)
-        messages->runDispatchLoopUntil (10);
-    messages->runDispatchLoopUntil (100);
+    EXPECT_TRUE (testsupport::pumpUntilRefreshesDelivered (processor));
     EXPECT_EQ (changes.count, 1);
     processor.removeChangeListener (&changes);
 }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 using namespace HavrelDialog;
-using dialogtest::pump;
 
 namespace
 {
@@ -44,15 +43,16 @@ struct DialogWindowFixture : ::testing::Test
             owner.removeFromDesktop();
     }
 
-    /** Runs the loop. Test processes share one X display, so another test's window may take the
-        X focus meanwhile; take it back (JUCE then restores the focused component). */
+    /** Runs the loop until what was posted has been handled. Test processes share one X display,
+        so another test's window may take the X focus meanwhile; take it back, and wait until JUCE
+        has handed it to the focused component again. */
     void settle()
     {
-        pump();
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
         if (peer->isFocused())
             return;
         EXPECT_TRUE (testsupport::waitForFocus (*peer));
-        pump (20);
+        EXPECT_TRUE (testsupport::pumpUntil ([this] { return owner.dialogCount == 0 || owner.hasKeyboardFocus (true); }));
     }
 
     bool key (const juce::KeyPress& k) { return peer->handleKeyPress (k); }

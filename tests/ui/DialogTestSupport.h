@@ -151,8 +151,6 @@ struct CountingContent : HavrelDialog::HavrelModalContent
     static inline std::atomic<int> deletedOffMessageThread { 0 };
 };
 
-inline void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
 inline juce::File outputDir()
 {
     auto dir = juce::File (QUARVEL_TEST_OUTPUT_DIR).getChildFile ("dialogs");

@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "EmbeddedFonts.h"
 #include "HavrelDialogs.h"
+#include "MessageLoopWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 
 using namespace HavrelDialog;
 using dialogtest::CountingContent;
-using dialogtest::pump;
 using dialogtest::TestDialogOwner;
+using testsupport::pumpPostedMessages;
 
 namespace
 {
@@ -122,7 +123,8 @@ TEST_F (DialogFixture, EscapeThenAClickBeforeTheLoopRunsDeliversOnlyTheClick)
     EXPECT_EQ (results, std::vector<int> { 1 }) << "a click ends it at once";
     EXPECT_EQ (owner.dialogCount, 1) << "removed after the handler returns";
 
-    pump();
+    // The Escape's message was posted before the removal.
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return owner.dialogCount == 0; }));
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (owner.dialogCount, 0);
     EXPECT_EQ (owner.removals, 1);
@@ -146,7 +148,9 @@ TEST_F (DialogFixture, KeysReachingTheHost)
         ASSERT_EQ (window.dialogCount, 1);
 
         EXPECT_EQ (window.host()->keyPressed (c.key), c.used);
-        pump();
+        // A used key ends the dialog one message later, which removes it one message after that;
+        // an unused one posts neither.
+        EXPECT_TRUE (pumpPostedMessages (2));
         EXPECT_EQ (got, c.expected);
         EXPECT_EQ (window.dialogCount, c.expected.empty() ? 1 : 0);
     }
@@ -160,7 +164,7 @@ TEST_F (DialogFixture, OwnerGoneBeforeDeliveryCallsNothing)
         showConfirm (doomed.get(), "T", "M", "OK", "CANCEL", recordResult());
         doomed->host()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         doomed.reset(); // the window closes while the Escape message is on its way
-        pump();
+        EXPECT_TRUE (pumpPostedMessages());
     }
     {
         auto doomed = std::make_unique<TestDialogOwner>();
@@ -171,7 +175,7 @@ TEST_F (DialogFixture, OwnerGoneBeforeDeliveryCallsNothing)
         doomed.reset();
         EXPECT_EQ (CountingContent::alive.load(), 0) << "closing the window deletes the dialog";
         finish (1); // a late button or thread
-        pump();
+        EXPECT_TRUE (pumpPostedMessages());
     }
     EXPECT_TRUE (results.empty());
 }
@@ -189,7 +193,7 @@ TEST_F (DialogFixture, WithoutAnOwnerNothingShowsAndTheContentIsDeleted)
 
         showConfirm (editor, "T", "M", "OK", "", recordResult());
         showPresetName (editor, "T", "M", "x", recordNamed());
-        pump();
+        EXPECT_TRUE (pumpPostedMessages());
         EXPECT_FALSE (called);
         EXPECT_EQ (notAnOwner.getNumChildComponents(), 0);
     }
@@ -208,7 +212,7 @@ TEST_F (DialogFixture, AShowOffTheMessageThreadShowsNothingCallsNothingAndLeaksN
     });
     worker.join();
 
-    pump();
+    EXPECT_TRUE (pumpPostedMessages()); // what the worker handed to the message thread
     EXPECT_EQ (owner.dialogCount, 0);
     EXPECT_EQ (owner.getNumChildComponents(), 0);
     EXPECT_FALSE (called);
@@ -234,7 +238,7 @@ TEST_F (DialogFixture, AFinishFromAnotherThreadArrivesOnceOnTheMessageThread)
     worker.join();
     EXPECT_TRUE (results.empty());
 
-    pump();
+    EXPECT_TRUE (pumpPostedMessages (2)); // the delivery, then the removal it posts
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_TRUE (onMessageThread);
     EXPECT_EQ (owner.dialogCount, 0);
@@ -266,7 +270,7 @@ TEST_F (DialogFixture, PresetNameResults)
         EXPECT_EQ (results, std::vector<int> { c.result });
         EXPECT_EQ (texts, std::vector<juce::String> { c.text });
         EXPECT_EQ (owner.dialogCount, 1) << "still there until the handler has returned";
-        pump();
+        EXPECT_TRUE (pumpPostedMessages());
         EXPECT_EQ (owner.dialogCount, 0);
         EXPECT_EQ (results.size(), 1u);
     }
@@ -276,7 +280,7 @@ TEST_F (DialogFixture, EscapeInTheNameFieldOnlyCollapsesTheSelection)
 {
     auto& content = showName ("Keep");
     EXPECT_TRUE (content.textEditor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    pump();
+    EXPECT_TRUE (pumpPostedMessages (2)); // had it ended the dialog: the result, then the removal
     EXPECT_TRUE (results.empty());
     EXPECT_EQ (owner.dialogCount, 1);
 }
@@ -293,7 +297,7 @@ TEST_F (DialogFixture, AResultCallbackCanOpenTheNextDialog)
 
     EXPECT_EQ (owner.dialogCount, 2);
     EXPECT_NE (owner.topDialog.getComponent(), first);
-    pump();
+    EXPECT_TRUE (pumpPostedMessages());
     ASSERT_EQ (owner.dialogCount, 1);
     EXPECT_EQ (owner.content<ConfirmContent> (0)->titleLabel.getText(), "Second");
     EXPECT_EQ (results, std::vector<int> { 1 });

@@ -1,6 +1,7 @@
 // The preset list pop-up: grouping, sizes, the current mark, clicks and hover (also under a real
 // pointer, which needs an X display).
 #include "DialogTestSupport.h"
+#include "MessageLoopWaits.h"
 #include "PresetCalloutContent.h"
 #include "TransparentCalloutLookAndFeel.h"
 #include "UiTestSupport.h"
@@ -9,6 +10,8 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 using HavrelDialog::PresetCalloutContent;
 using Item = HavrelDialog::PresetListItem;
@@ -263,7 +266,7 @@ TEST_F (CalloutBoxFixture, GrowingKeepsTheBoxAnchored)
     click (*content, rowOf (*content, Item::header, "User"));
     EXPECT_EQ (content->getHeight(), 344);
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (anchor.x, anchor.y, contentWidth, 344));
-    dialogtest::pump (100); // lets the delayed reposition run (slow under sanitizers)
+    ASSERT_TRUE (testsupport::pumpTimersDue (100)); // the delayed reposition has run
     EXPECT_EQ (box->getPosition(), anchor) << "still there after the delayed reposition";
     EXPECT_TRUE (box->isVisible()) << "a header click leaves the box open";
 }
@@ -282,7 +285,7 @@ TEST_F (CalloutBoxFixture, ClicksReportAndCloseTheBox)
         EXPECT_EQ (calls.chosen, c.chosen);
         EXPECT_EQ (calls.saves, c.saves);
         EXPECT_TRUE (box->isVisible()) << "it closes asynchronously";
-        dialogtest::pump (20);
+        EXPECT_TRUE (testsupport::pumpPostedMessages());
         EXPECT_EQ (box->isVisible(), ! c.closes);
         if (c.kind == Item::separator)
         {
@@ -296,7 +299,7 @@ TEST_F (CalloutBoxFixture, ADisabledDeleteOnlyClosesTheBox)
 {
     open (false);
     click (*content, rowOf (*content, Item::deleteAction));
-    dialogtest::pump (20);
+    EXPECT_TRUE (testsupport::pumpPostedMessages());
     EXPECT_EQ (calls.deletes, 0);
     EXPECT_FALSE (box->isVisible());
 }
@@ -307,7 +310,17 @@ namespace
     server: the rows cover the list, so only what the rows pass on reaches it. */
 struct PresetCalloutOnScreen : CalloutBoxFixture
 {
+    /** Where the last mouse event JUCE delivered into the window happened, on the screen. */
+    struct LastMouseEvent : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseMove (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseExit (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        juce::Point<int> at { -1, -1 };
+    };
+
     Display* display = nullptr;
+    LastMouseEvent lastEvent;
 
     void SetUp() override
     {
@@ -320,11 +333,13 @@ struct PresetCalloutOnScreen : CalloutBoxFixture
         window.setTopLeftPosition (100, 100);
         window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window.setVisible (true);
+        window.addMouseListener (&lastEvent, true);
         ASSERT_TRUE (content->getList().isShowing());
     }
 
     void TearDown() override
     {
+        window.removeMouseListener (&lastEvent);
         if (display != nullptr)
             XCloseDisplay (display);
         if (window.isOnDesktop())
@@ -332,23 +347,29 @@ struct PresetCalloutOnScreen : CalloutBoxFixture
         CalloutBoxFixture::TearDown();
     }
 
-    /** Moves the pointer to a point of the list and waits for the hovered row to become `row`.
-        The window may still be mapping: the move is repeated, a pixel to and fro, until then. */
-    int hoverAt (juce::Point<int> inList, int row)
+    /** Moves the pointer to a point of the list, waits until JUCE has delivered the mouse event
+        there (the hovered row follows it), and returns the hovered row. The window may still be
+        mapping: until an event comes the move is repeated, a pixel to and fro. */
+    int hoverAt (juce::Point<int> inList)
     {
         auto& list = content->getList();
-        const auto end = juce::Time::getMillisecondCounter() + 5000;
-        for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+        std::set<std::pair<int, int>> sent;
+        auto lastMoveMs = juce::Time::getMillisecondCounter() - 1000;
+        EXPECT_TRUE (testsupport::pumpUntil ([&]
         {
-            const auto screen = list.localPointToGlobal (inList) + juce::Point<int> (i % 2, 0);
-            XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, screen.x, screen.y);
-            XFlush (display);
-            for (int j = 0; j < 10 && list.getHoveredRow() != row; ++j)
-                dialogtest::pump (10);
-            if (list.getHoveredRow() == row)
-                break;
-        }
-        dialogtest::pump (30); // and it stays
+            if (sent.count ({ lastEvent.at.x, lastEvent.at.y }) > 0)
+                return true;
+            if (juce::Time::getMillisecondCounter() - lastMoveMs >= 100)
+            {
+                const auto screen = list.localPointToGlobal (inList) + juce::Point<int> ((int) sent.size() % 2, 0);
+                sent.insert ({ screen.x, screen.y });
+                XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, screen.x, screen.y);
+                XFlush (display);
+                lastMoveMs = juce::Time::getMillisecondCounter();
+            }
+            return false;
+        })) << "no mouse event at " << list.localPointToGlobal (inList).toString();
+        EXPECT_TRUE (testsupport::pumpPostedMessages()); // and it stays
         return list.getHoveredRow();
     }
 
@@ -361,12 +382,12 @@ TEST_F (PresetCalloutOnScreen, RealPointerLightsTheRowUnderItAndNoneOutside)
     ASSERT_EQ (content->getNumRows(), 10);
     ASSERT_EQ (viewY (*content), 0);
 
-    ASSERT_EQ (hoverAt (rowMiddle (3), 3), 3);
-    EXPECT_EQ (hoverAt (rowMiddle (3) + juce::Point<int> (200, 12), 3), 3) << "anywhere across the row";
-    EXPECT_EQ (hoverAt (rowMiddle (4) + juce::Point<int> (0, -13), 4), 4) << "the next row's first pixels";
-    EXPECT_EQ (hoverAt (rowMiddle (9), 9), 9) << "Delete, the last row";
-    EXPECT_EQ (hoverAt (rowMiddle (0), 0), 0);
-    EXPECT_EQ (hoverAt ({ 150, content->getHeight() + 30 }, -1), -1) << "below the box, in the window";
-    EXPECT_EQ (hoverAt (rowMiddle (6), 6), 6);
-    EXPECT_EQ (hoverAt ({ -150, 100 }, -1), -1) << "out of the window";
+    ASSERT_EQ (hoverAt (rowMiddle (3)), 3);
+    EXPECT_EQ (hoverAt (rowMiddle (3) + juce::Point<int> (200, 12)), 3) << "anywhere across the row";
+    EXPECT_EQ (hoverAt (rowMiddle (4) + juce::Point<int> (0, -13)), 4) << "the next row's first pixels";
+    EXPECT_EQ (hoverAt (rowMiddle (9)), 9) << "Delete, the last row";
+    EXPECT_EQ (hoverAt (rowMiddle (0)), 0);
+    EXPECT_EQ (hoverAt ({ 150, content->getHeight() + 30 }), -1) << "below the box, in the window";
+    EXPECT_EQ (hoverAt (rowMiddle (6)), 6);
+    EXPECT_EQ (hoverAt ({ -150, 100 }), -1) << "out of the window";
 }

@@ -44,7 +44,7 @@ struct RealWindowFixture : ::testing::Test
         window.setVisible (true);
         peer = window.getPeer();
         ASSERT_NE (peer, nullptr);
-        pump();
+        ASSERT_TRUE (testsupport::waitForFocus (*peer)) << "the display gave the window no keyboard focus";
     }
 
     void TearDown() override
@@ -65,8 +65,6 @@ struct RealWindowFixture : ::testing::Test
         mouse (p, uitest::leftButton);
         mouse (p);
     }
-
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
     juce::ComponentPeer* peer = nullptr;
 };
@@ -132,8 +130,7 @@ TEST_F (RealWindowFixture, KeysPassThroughAFocusedBarButton)
 {
     button.setWantsKeyboardFocus (true);
     button.grabKeyboardFocus();
-    if (! button.hasKeyboardFocus (false))
-        GTEST_SKIP() << "the display gave the window no keyboard focus";
+    ASSERT_TRUE (button.hasKeyboardFocus (false));
 
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('a')));
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
