@@ -1,7 +1,7 @@
 // One main for every test binary: a fresh HOME per test process, JUCE's GUI side initialised,
 // and X errors ignored so tests can open windows under Xvfb with no window manager.
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include "MessageLoopWaits.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -33,6 +33,9 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         result = RUN_ALL_TESTS();
+        // A one-shot timer deletes itself only when it fires: those the last test's windows
+        // started (a menu's 1 and 16 ms follow-ups) fire before JUCE shuts down.
+        testsupport::pumpTimersDue (20);
     }
     if (! home.empty() && std::getenv ("QUARVEL_KEEP_TEST_HOME") == nullptr)
         juce::File (home).deleteRecursively();
