@@ -38,11 +38,22 @@ struct EditorDialogShots : edtest::EditorFixture
         edtest::EditorFixture::TearDown();
     }
 
+    /** Where text carets are: they blink for as long as their field has the focus. */
+    static void addCaretAreas (juce::Component& window, juce::Component& c, dialogpicture::Rects& areas)
+    {
+        if (dynamic_cast<juce::CaretComponent*> (&c) != nullptr)
+            areas.push_back (window.getLocalArea (&c, c.getLocalBounds()));
+        for (auto* child : c.getChildren())
+            addCaretAreas (window, *child, areas);
+    }
+
     /** The window once flashes and fades have ended: unchanged over three renders, each after
         every timer due within 100 ms (the animation ticks among them) has been called, however
-        late a busy machine calls them. */
+        late a busy machine calls them. A caret's blink is no animation that ends: it is left out. */
     juce::Image settledPicture()
     {
+        dialogpicture::Rects carets;
+        addCaretAreas (*editor, *editor, carets);
         auto image = render();
         const auto start = juce::Time::getMillisecondCounter();
         for (int same = 0; same < 3;)
@@ -54,7 +65,7 @@ struct EditorDialogShots : edtest::EditorFixture
             }
             EXPECT_TRUE (testsupport::pumpTimersDue (100));
             auto next = render();
-            same = dialogpicture::matches (next, image, image.getBounds(), {}, 0) ? same + 1 : 0;
+            same = dialogpicture::matches (next, image, image.getBounds(), carets, 0) ? same + 1 : 0;
             image = next;
         }
         return image;
