@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -388,6 +389,27 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return n;
 }
 
+namespace
+{
+/** True when two shots differ at most in a bar two pixels wide: a text caret, which blinks for as
+    long as its field has the focus, and never comes to rest as fades do. */
+bool sameButForACaret (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    int left = a.getWidth(), right = -1;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    constexpr int caretWidth = 2;
+    return right - left < caretWidth;
+}
+} // namespace
+
 juce::Image settledCapture (juce::Rectangle<int> screenArea)
 {
     // Still across several captures that span a few of the plug-in's animation timer periods, so
@@ -400,7 +422,7 @@ juce::Image settledCapture (juce::Rectangle<int> screenArea)
     {
         pump (60);
         auto now = captureScreen (screenArea);
-        still = differingPixels (last, now) == 0 ? still + 1 : 1;
+        still = sameButForACaret (last, now) ? still + 1 : 1;
         last = now;
     }
     return last;

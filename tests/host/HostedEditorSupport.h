@@ -97,7 +97,7 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventTim
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int step = 1);
 
 /** A shot of a screen area once it holds still (fades, flashes and delayed moves ended): captures
-    over a few timer periods agree. The last shot when it never does. */
+    over a few timer periods agree, but for a text caret's blink. The last shot when it never does. */
 juce::Image settledCapture (juce::Rectangle<int> screenArea);
 
 /** Opens the instance's editor in a host window with the pointer away from it (a window opening
