@@ -11,7 +11,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -389,24 +388,24 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return n;
 }
 
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within)
+{
+    juce::Rectangle<int> area;
+    for (int y = within.getY(); y < within.getBottom(); ++y)
+        for (int x = within.getX(); x < within.getRight(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
+}
+
 namespace
 {
 /** True when two shots differ at most in a bar two pixels wide: a text caret, which blinks for as
     long as its field has the focus, and never comes to rest as fades do. */
 bool sameButForACaret (const juce::Image& a, const juce::Image& b)
 {
-    if (! a.isValid() || a.getBounds() != b.getBounds())
-        return false;
-    int left = a.getWidth(), right = -1;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
-                left = std::min (left, x);
-                right = std::max (right, x);
-            }
     constexpr int caretWidth = 2;
-    return right - left < caretWidth;
+    return a.isValid() && a.getBounds() == b.getBounds() && changedArea (a, b, a.getBounds()).getWidth() <= caretWidth;
 }
 } // namespace
 

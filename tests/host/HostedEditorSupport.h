@@ -96,6 +96,9 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventTim
     empty), looking at every step-th pixel each way; INT_MAX when a shot is missing or the sizes differ. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int step = 1);
 
+/** The bounds of the pixels that differ between two shots within an area of them; empty when none. */
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within);
+
 /** A shot of a screen area once it holds still (fades, flashes and delayed moves ended): captures
     over a few timer periods agree, but for a text caret's blink. The last shot when it never does. */
 juce::Image settledCapture (juce::Rectangle<int> screenArea);

@@ -17,23 +17,13 @@ using HostTest::waitUntil;
 using HostTest::pluginElement;
 using HostTest::withPluginElement;
 using HostTest::stateOf;
+using HostTest::changedArea;
 using HostTest::processOneBlock;
 
 juce::String parameterText (juce::AudioPluginInstance& instance, const char* name, const char* group)
 {
     auto* p = HostTest::findParameter (instance, name, group);
     return p != nullptr ? p->getText (p->getValue(), 16) : juce::String ("missing");
-}
-
-/** The bounds of the pixels that differ between two captures within an area. */
-juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within)
-{
-    juce::Rectangle<int> area;
-    for (int y = within.getY(); y < within.getBottom(); ++y)
-        for (int x = within.getX(); x < within.getRight(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
-    return area;
 }
 
 /** One hosted instance with its editor in a host window at a given screen position. */
