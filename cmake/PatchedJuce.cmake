@@ -6,10 +6,36 @@
 
 set (quarvelJuceVersion 7.0.5)
 
+# A folder configured while another JUCE was installed remembers a package that may be gone.
+if (QUARVEL_JUCE_CMAKE_DIR AND NOT EXISTS "${QUARVEL_JUCE_CMAKE_DIR}/JUCEConfig.cmake")
+    unset (QUARVEL_JUCE_CMAKE_DIR CACHE)
+endif()
+
 find_path (QUARVEL_JUCE_CMAKE_DIR JUCEConfig.cmake
     PATH_SUFFIXES lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-${quarvelJuceVersion} lib/cmake/JUCE-${quarvelJuceVersion}
     DOC "Folder of the installed JUCE CMake package")
 if (NOT QUARVEL_JUCE_CMAKE_DIR)
+    # The patches are written for one JUCE: name what is installed instead.
+    set (otherPackages "")
+    foreach (prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_SYSTEM_PREFIX_PATH)
+        file (GLOB found LIST_DIRECTORIES true "${prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-*" "${prefix}/lib/cmake/JUCE-*")
+        foreach (package IN LISTS found)
+            file (REAL_PATH "${package}" package) # /lib is /usr/lib on Debian
+            list (APPEND otherPackages "${package}")
+        endforeach()
+    endforeach()
+    list (REMOVE_DUPLICATES otherPackages)
+    if (otherPackages)
+        set (foundVersions "")
+        foreach (package IN LISTS otherPackages)
+            string (REGEX REPLACE ".*/JUCE-" "" version "${package}")
+            list (APPEND foundVersions "JUCE ${version} (${package})")
+        endforeach()
+        list (JOIN foundVersions ", " foundVersions)
+        message (FATAL_ERROR "JUCE ${quarvelJuceVersion} is needed, but found ${foundVersions}: the patches in "
+                             "cmake/juce-patches/ are written for ${quarvelJuceVersion}. Install Debian 12's "
+                             "juce-modules-source (scripts/install-deps.sh).")
+    endif()
     message (FATAL_ERROR "JUCE ${quarvelJuceVersion} was not found: install juce-modules-source (scripts/install-deps.sh)")
 endif()
 
@@ -18,25 +44,27 @@ if (NOT juceConfig MATCHES "set\\(JUCE_MODULES_DIR \"([^\"]+)\"")
     message (FATAL_ERROR "Cannot find the modules folder in ${QUARVEL_JUCE_CMAKE_DIR}/JUCEConfig.cmake")
 endif()
 set (installedModules "${CMAKE_MATCH_1}")
+set (QUARVEL_INSTALLED_JUCE_MODULES "${installedModules}")
 
 file (GLOB quarvelJucePatches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 list (SORT quarvelJucePatches)
 set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quarvelJucePatches})
 
-# The copy is redone only when the patches or the installed modules change.
+# The copy is redone only when the patches or the installed modules change: any file of any
+# module added, removed or touched (a package update rewrites them all).
 set (patchedRoot "${CMAKE_BINARY_DIR}/patched-juce")
 set (patchedModules "${patchedRoot}/modules")
-set (stamp "${installedModules}")
+set (stampParts "${installedModules}")
 foreach (patchFile IN LISTS quarvelJucePatches)
     file (SHA256 "${patchFile}" patchHash)
-    string (APPEND stamp "\n${patchHash}")
+    list (APPEND stampParts "${patchFile} ${patchHash}")
 endforeach()
-file (GLOB_RECURSE installedFiles LIST_DIRECTORIES false "${installedModules}/juce_audio_plugin_client/*")
+file (GLOB_RECURSE installedFiles LIST_DIRECTORIES false "${installedModules}/*")
 foreach (installedFile IN LISTS installedFiles)
     file (TIMESTAMP "${installedFile}" installedTime "%s" UTC)
-    string (APPEND stamp "\n${installedTime}")
+    list (APPEND stampParts "${installedFile} ${installedTime}")
 endforeach()
-string (SHA256 stamp "${stamp}")
+string (SHA256 stamp "${stampParts}")
 
 set (oldStamp "")
 if (EXISTS "${patchedRoot}/stamp")
@@ -56,7 +84,8 @@ if (NOT oldStamp STREQUAL stamp)
 
     foreach (patchFile IN LISTS quarvelJucePatches)
         execute_process (
-            COMMAND "${QUARVEL_PATCH}" -p1 --batch --forward --no-backup-if-mismatch -d "${patchedModules}" -i "${patchFile}"
+            # No fuzz: a patch lands only on the very code it was written for.
+            COMMAND "${QUARVEL_PATCH}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch -d "${patchedModules}" -i "${patchFile}"
             RESULT_VARIABLE patchResult
             OUTPUT_VARIABLE patchOutput
             ERROR_VARIABLE patchOutput)
@@ -84,4 +113,22 @@ file (MAKE_DIRECTORY "${patchedRoot}/cmake")
 file (WRITE "${patchedRoot}/cmake/JUCEConfig.cmake" "${patchedConfig}")
 configure_file ("${QUARVEL_JUCE_CMAKE_DIR}/JUCEConfigVersion.cmake" "${patchedRoot}/cmake/JUCEConfigVersion.cmake" COPYONLY)
 
+# find_package takes a JUCE_DIR already in the cache before any path it is given: a folder first
+# configured with the installed package would go on building against it.
+unset (JUCE_DIR CACHE)
 find_package (JUCE ${quarvelJuceVersion} CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${patchedRoot}/cmake")
+# Not remembered either, so an older checkout configured in this folder finds what it asks for.
+unset (JUCE_DIR CACHE)
+
+# Every module must come from the patched copy, whatever the folder held before.
+get_property (juceModuleNames GLOBAL PROPERTY _juce_module_names)
+if (NOT juceModuleNames)
+    message (FATAL_ERROR "JUCE's CMake package defined no modules: remove the build folder and configure again")
+endif()
+foreach (juceModule IN LISTS juceModuleNames)
+    get_target_property (juceModulePath ${juceModule} INTERFACE_JUCE_MODULE_PATH)
+    if (NOT juceModulePath STREQUAL patchedModules)
+        message (FATAL_ERROR "${juceModule} comes from ${juceModulePath}, not from the patched copy in "
+                             "${patchedModules}: remove the build folder and configure again")
+    endif()
+endforeach()

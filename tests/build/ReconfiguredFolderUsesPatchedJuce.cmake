@@ -1,0 +1,43 @@
+# A build folder first configured against the installed JUCE package (as folders configured before
+# the patches came in were) must, once configured again, compile the patched copy of JUCE: the
+# plug-in's VST3 wrapper from patched-juce/, nothing from the installed modules.
+#
+# cmake -DSOURCE_DIR=... -DFOLDER=... -DGENERATOR=... -DINSTALLED_PACKAGE=... -DINSTALLED_MODULES=... -P this file
+
+foreach (var SOURCE_DIR FOLDER GENERATOR INSTALLED_PACKAGE INSTALLED_MODULES)
+    if (NOT ${var})
+        message (FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+
+file (REMOVE_RECURSE "${FOLDER}")
+file (MAKE_DIRECTORY "${FOLDER}")
+
+# What find_package (JUCE CONFIG) leaves in a cache when it finds the installed package.
+file (WRITE "${FOLDER}/CMakeCache.txt"
+    "JUCE_DIR:PATH=${INSTALLED_PACKAGE}\n"
+    "CMAKE_BUILD_TYPE:STRING=Release\n")
+
+execute_process (
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${FOLDER}" -G "${GENERATOR}"
+            -DQUARVEL_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+if (NOT result EQUAL 0)
+    message (FATAL_ERROR "configuring the folder again failed:\n${output}")
+endif()
+
+file (READ "${FOLDER}/compile_commands.json" commands)
+set (wrapper "${FOLDER}/patched-juce/modules/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+string (FIND "${commands}" "\"file\": \"${wrapper}\"" wrapperAt)
+if (wrapperAt EQUAL -1)
+    message (FATAL_ERROR "the plug-in does not compile ${wrapper}")
+endif()
+string (FIND "${commands}" "${INSTALLED_MODULES}" installedAt)
+if (NOT installedAt EQUAL -1)
+    string (SUBSTRING "${commands}" ${installedAt} 200 around)
+    message (FATAL_ERROR "the build still uses the installed modules: ${around}")
+endif()
+
+file (REMOVE_RECURSE "${FOLDER}")
