@@ -180,6 +180,22 @@ void QuarvelAudioProcessor::setStateInformationUnguarded (const void* data, int 
     if (xml == nullptr || xml->getTagName() != stateTag.toString())
         return;
 
+    // Everything is read and checked before anything changes: a state whose slots can neither be
+    // applied is refused as a whole, like any other state that cannot be read, so the instance
+    // keeps its other slot, names, flags and baselines.
+    juce::MemoryBlock blobs[2];
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (auto* child = xml->getChildByName (blobChildNames[slot]))
+            blobs[slot] = decodeSlotBlob (child->getAllSubText());
+        normaliseStoredSlotBlob (blobs[slot]);
+    }
+
+    const int wanted = xml->getBoolAttribute ("isStateA", true) ? 0 : 1;
+    const int applied = isValidStateBlob (blobs[wanted]) ? wanted : 1 - wanted;
+    if (! isValidStateBlob (blobs[applied]))
+        return;
+
     setSlotPresetNames (xml->getStringAttribute (presetAttributes[0], defaultPresetKey),
                         xml->getStringAttribute (presetAttributes[1], defaultPresetKey));
 
@@ -192,28 +208,14 @@ void QuarvelAudioProcessor::setStateInformationUnguarded (const void* data, int 
         readSlotBaseline (slot, xml->getStringAttribute (baselineAttributes[slot]));
     }
 
-    juce::MemoryBlock blobs[2];
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        if (auto* child = xml->getChildByName (blobChildNames[slot]))
-            blobs[slot] = decodeSlotBlob (child->getAllSubText());
-        normaliseStoredSlotBlob (blobs[slot]);
-    }
-
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         StateSerialisation::copyBlob (stateBlob[0], blobs[0]);
         StateSerialisation::copyBlob (stateBlob[1], blobs[1]);
     }
 
-    const int wanted = xml->getBoolAttribute ("isStateA", true) ? 0 : 1;
-    int applied = wanted;
-    if (! applyStateBlob (blobs[wanted]))
-    {
-        applied = 1 - wanted;
-        if (! applyStateBlob (blobs[applied]))
-            return;
-    }
+    [[maybe_unused]] const bool appliedNow = applyStateBlob (blobs[applied]);
+    jassert (appliedNow); // checked above with the same reading
 
     isStateA = (applied == 0);
 

@@ -150,6 +150,52 @@ TEST (HostedSlotState, RestoringIntoAFreshInstanceKeepsTheWholeABSituationButNot
     restored->releaseResources();
 }
 
+TEST (HostedSlotState, AStateNeitherOfWhoseSlotsCanBeReadChangesNothing)
+{
+    auto instance = HostTest::load (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    // Lived in: slots of their own with user presets, B live and edited, shortcuts off.
+    const auto initial = stateOf (*instance);
+    auto ours = pluginElement (initial);
+    ASSERT_NE (ours, nullptr);
+    const auto defaultText = ours->getChildByName ("STATE_A")->getAllSubText();
+    juce::StringPairArray aValues, bValues;
+    aValues.set ("inputGain", "3.0");
+    bValues.set ("inputGain", "-6.0");
+    ours->getChildByName ("STATE_A")->getFirstChildElement()->setText (slotTextWith (defaultText, aValues));
+    ours->getChildByName ("STATE_B")->getFirstChildElement()->setText (slotTextWith (defaultText, bValues));
+    ours->setAttribute ("isStateA", "0");
+    ours->setAttribute ("uiShortcutsEnabled", "0");
+    ours->setAttribute ("slotPresetA", "User/Alpha");
+    ours->setAttribute ("slotPresetB", "User/Kick");
+    ours->setAttribute ("slotDirtyA", "1");
+    ours->setAttribute ("slotHasBaselineA", "1");
+    restore (*instance, withPluginElement (initial, *ours));
+    processOneBlock (*instance);
+    const auto before = stateOf (*instance);
+    const auto lived = pluginElement (before);
+    ASSERT_NE (lived, nullptr);
+    ASSERT_EQ (lived->getStringAttribute ("uiShortcutsEnabled"), "0");
+    ASSERT_EQ (slotParamValue (*lived, "STATE_A", "inputGain").getFloatValue(), 3.0f);
+
+    // A byte count below zero and one of two billion: neither slot can be read.
+    auto refused = *lived;
+    refused.getChildByName ("STATE_A")->getFirstChildElement()->setText ("-4.AAAA");
+    refused.getChildByName ("STATE_B")->getFirstChildElement()->setText ("2000000000.AAAA");
+    refused.setAttribute ("isStateA", "1");
+    refused.setAttribute ("uiShortcutsEnabled", "1");
+    refused.setAttribute ("slotPresetA", "User/Other");
+    restore (*instance, withPluginElement (before, refused));
+    processOneBlock (*instance);
+
+    const auto after = pluginElement (stateOf (*instance));
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (lived.get(), false)) << after->toString() << "\n---\n" << lived->toString();
+    instance->releaseResources();
+}
+
 // Hosts restore their state with the plug-in window open: undo, their own presets, project recall.
 TEST (HostedEditorSlots, ARestoreWithTheWindowOpenShowsTheLiveSlotAndTheNextPresetGoesIntoIt)
 {

@@ -147,14 +147,68 @@ TEST_F (HostStateFixture, MissingOrBrokenWantedSlotFallsBackToTheOther)
         EXPECT_FALSE (fresh.isValidStateBlob (fresh.stateBlob[1]));
         EXPECT_FALSE (fresh.switchToSlotB());
     }
+}
 
-    // Neither slot usable: parameters stay, names and flags are still restored.
-    auto xml = *saved;
-    xml.deleteAllChildElements();
-    QuarvelAudioProcessor fresh;
-    restore (fresh, binaryOf (xml));
-    EXPECT_TRUE (fresh.isStateA.load());
-    EXPECT_NEAR (inputGainOf (fresh), 0.0f, 0.001f);
+TEST_F (HostStateFixture, AStateWhoseSlotsCannotBeAppliedChangesNothing)
+{
+    // A lived-in instance: both slots differ and carry user presets, B is live and edited, A's
+    // baseline differs from its settings, shortcuts are off. A fresh one would have nothing to lose.
+    makeDistinctSlots();
+    processor.setSlotPresetNames ("User/Alpha", "User/Beta");
+    processor.captureSlotBaseline (1);
+    set (outputGain, 2.0f);
+    processor.setSlotMeta (0, "User/Alpha", true, true, { 0.1f, 0.2f, 0.3f });
+    processor.uiShortcutsEnabled = false;
+    ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
+    const auto before = saveState();
+
+    // Everything else in the state differs from the instance, so any part applied shows.
+    auto unusable = *stateXml (before);
+    unusable.setAttribute ("isStateA", 1);
+    unusable.setAttribute ("uiShortcutsEnabled", 1);
+    unusable.setAttribute ("slotPresetA", "User/Other");
+    unusable.setAttribute ("slotPresetB", "User/Another");
+    for (const char* flag : { "slotDirtyA", "slotDirtyB", "slotHasBaselineA", "slotHasBaselineB" })
+        unusable.setAttribute (flag, unusable.getIntAttribute (flag) == 0 ? 1 : 0);
+    unusable.setAttribute ("slotBaselineA01", "0.5,0.5");
+    unusable.setAttribute ("slotBaselineB01", "0.25");
+
+    const auto notAParameterTree = juce::MemoryBlock ("<x/>", 4).toBase64Encoding();
+    struct Case { const char* name; const char* textA; const char* textB; };
+    const Case cases[] = {
+        { "byte counts negative and of two billion", "-4.AAAA", "2000000000.AAAA" },
+        { "both slots missing", nullptr, nullptr },
+        { "both empty", "0.", "0." },
+        { "neither a parameter tree", notAParameterTree.toRawUTF8(), notAParameterTree.toRawUTF8() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto xml = unusable;
+        for (auto [child, text] : { std::pair { "STATE_A", c.textA }, std::pair { "STATE_B", c.textB } })
+        {
+            if (text == nullptr)
+                xml.removeChildElement (xml.getChildByName (child), true);
+            else
+                xml.getChildByName (child)->getFirstChildElement()->setText (text);
+        }
+
+        ChangeCounter changes (processor);
+        restore (processor, binaryOf (xml));
+        ASSERT_TRUE (pumpUntilRefreshesDelivered (processor));
+        EXPECT_EQ (changes.count, 0) << "a refused state refreshed the editor";
+        EXPECT_FALSE (processor.uiShortcutsEnabled.load());
+        EXPECT_TRUE (processor.dirty[0].load() && processor.dirty[1].load());
+        EXPECT_EQ (presetName (0), "User/Alpha");
+        EXPECT_EQ (saveState(), before);
+    }
+
+    // The other slot's settings are still there to switch to.
+    ASSERT_TRUE (processor.switchToSlotA());
+    EXPECT_NEAR (get (inputGain), 3.0f, 0.001f);
+    ASSERT_TRUE (processor.switchToSlotB());
+    EXPECT_NEAR (get (inputGain), -3.0f, 0.001f);
+    EXPECT_NEAR (get (outputGain), 2.0f, 0.001f);
 }
 
 TEST_F (HostStateFixture, EditedFlagsRestoreForTheInactiveSlotAndAreRecomputedForTheActive)
@@ -204,17 +258,25 @@ TEST_F (HostStateFixture, BaselineTextIsPaddedOrCutToThirteenValues)
 
 TEST_F (HostStateFixture, MissingAttributesTakeTheirDefaults)
 {
+    makeDistinctSlots();
     processor.uiShortcutsEnabled = false;
     processor.setSlotPresetNames ("User/X", "User/Y");
+    processor.setSlotMeta (1, "User/Y", true, true, { 0.5f });
+
+    // Nothing but slot A's settings.
+    const auto saved = stateXml (saveState());
     juce::XmlElement bare ("QUARVELStateV1");
+    bare.addChildElement (new juce::XmlElement (*saved->getChildByName ("STATE_A")));
     restore (processor, binaryOf (bare));
 
+    EXPECT_TRUE (processor.isStateA.load());
+    EXPECT_NEAR (get (inputGain), 3.0f, 0.001f);
     EXPECT_TRUE (processor.uiShortcutsEnabled.load());
     EXPECT_EQ (presetName (0), "Factory/Default");
     EXPECT_EQ (presetName (1), "Factory/Default");
     EXPECT_FALSE (processor.dirty[1].load());
     EXPECT_FALSE (processor.hasBaseline[1].load());
-    EXPECT_TRUE (processor.stateBlob[0].isEmpty());
+    EXPECT_TRUE (processor.stateBlob[1].isEmpty());
 }
 
 TEST_F (HostStateFixture, HostDataSizeLimitsAtTheirEdges)
