@@ -224,14 +224,18 @@ void QuarvelAudioProcessorEditor::confirmDeletePreset()
 
     if (auto& confirm = presetFlowDialogs().confirm)
     {
+        // The file the slot's preset loads from, by loading's own rule: a key that reached its file
+        // through loading's fallback deletes that file.
+        const auto file = presetFileForKey (key);
         const juce::Component::SafePointer<QuarvelAudioProcessorEditor> safe (this);
         confirm (this, "Delete Preset", "Are you sure you want to permanently delete\n\"" + key + "\"?", "Delete",
-                 "Cancel", [safe, slot, key] (int result) { handleDeletePresetResult (safe, result, slot, key); });
+                 "Cancel", [safe, slot, key, file] (int result) { handleDeletePresetResult (safe, result, slot, key, file); });
     }
 }
 
 void QuarvelAudioProcessorEditor::handleDeletePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor> safe,
-                                                            int result, int slot, const juce::String& key)
+                                                            int result, int slot, const juce::String& key,
+                                                            const juce::File& file)
 {
     if (safe == nullptr || safe->closing)
         return;
@@ -243,9 +247,8 @@ void QuarvelAudioProcessorEditor::handleDeletePresetResult (juce::Component::Saf
         return;
     }
 
-    // The preset the question named, not whatever the active slot shows by now. Its own file only: when
-    // another instance removed "X.havrel.havrel", the key "User/X.havrel" must not reach preset X.
-    const auto file = editor.presetStore->ownPresetFile (key);
+    // The file the question stood for, not whatever the key resolves to by now: when another instance
+    // removed "X.havrel.havrel" meanwhile, the key "User/X.havrel" must not reach preset X.
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile()
         && ! file.isAChildOf (editor.presetStore->factoryFolder) && file.isAChildOf (editor.presetStore->userFolder))
         file.deleteFile();

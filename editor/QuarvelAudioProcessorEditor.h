@@ -338,9 +338,10 @@ private:
     // Dialog results, through weak pointers
     static void handleSavePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
                                         juce::String& typedName);
-    /** slot and key are those the question named: the answer acts on them, whatever changed meanwhile. */
+    /** slot, key and file are those the question named (the file the key loaded from when it was
+        asked): the answer acts on them, whatever changed meanwhile. */
     static void handleDeletePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
-                                          int slot, const juce::String& key);
+                                          int slot, const juce::String& key, const juce::File& file);
     /** A one-button notice that needs no answer. */
     void showPresetNotice (const juce::String& title, const juce::String& message);
     /** Gives the focus back to the top dialog when it landed elsewhere in this window. */

@@ -235,11 +235,6 @@ juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
     return fileForKey (k.dropLastCharacters (extensionLength).trim());
 }
 
-juce::File PresetStore::ownPresetFile (const juce::String& key) const
-{
-    return fileForKey (key.trim().replaceCharacter ('\\', '/'));
-}
-
 juce::File PresetStore::fileForKey (const juce::String& k) const
 {
     // Keys come from host state and typed text: never let one name a file outside the presets folder.

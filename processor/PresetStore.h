@@ -33,11 +33,6 @@ public:
         A listed key always gives back its own file. */
     juce::File resolvePresetFile (const juce::String& keyOrName) const;
 
-    /** The file a preset key names itself, or an empty File outside the presets folder. Unlike
-        resolvePresetFile, a key ending with the extension never falls back to the preset without it:
-        what is removed under a key must be that key's file. */
-    juce::File ownPresetFile (const juce::String& key) const;
-
     /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
     juce::String keyForFile (const juce::File& file) const;
 

@@ -506,6 +506,46 @@ TEST_F (PresetDelete, APresetRemovedWhileTheQuestionIsOpenDeletesNoOtherPreset)
     }
 }
 
+TEST_F (PresetDelete, AKeyThatLoadedThroughTheFallbackDeletesTheFileItLoaded)
+{
+    // A host state written by an older version names "User/Tom.havrel" where only Tom.havrel exists:
+    // loading reads Tom.havrel, so the question stands for that file.
+    auto& p = *processor;
+    const auto tom = storeOf (p).userPresetFile ("Tom");
+    const auto kick = writeUserPreset (p, "Kick", ParamIDs::globalMix, 0.2f);
+    auto& e = open();
+    DialogRecorder dialogs;
+
+    for (const char* key : { "User/Tom.havrel", " User\\Tom.HAVREL " })
+    {
+        SCOPED_TRACE (key);
+        writeUserPreset (p, "Tom", ParamIDs::globalMix, 0.7f);
+        setParameter (p, ParamIDs::globalMix, 0.5f);
+        e.loadPresetIntoActiveSlot (key);
+        ASSERT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.7f, tolerance);
+
+        e.confirmDeletePreset();
+        ASSERT_EQ (dialogs.last().cancelText, "Cancel");
+        dialogs.answer (1);
+
+        EXPECT_FALSE (tom.existsAsFile());
+        EXPECT_TRUE (kick.existsAsFile());
+        EXPECT_FALSE (isListed (e, "User/Tom"));
+        EXPECT_EQ (activeMirror (e).presetKey, "Factory/Default");
+    }
+
+    // The file the question stood for is gone before the answer, and the key now names another
+    // preset: that one stays.
+    writeUserPreset (p, "Tom", ParamIDs::globalMix, 0.7f);
+    e.loadPresetIntoActiveSlot ("User/Tom.havrel");
+    e.confirmDeletePreset();
+    ASSERT_TRUE (tom.deleteFile());
+    const auto older = writeUserPreset (p, "Tom.havrel", ParamIDs::globalMix, 0.3f);
+    dialogs.answer (1);
+    EXPECT_TRUE (older.existsAsFile());
+    EXPECT_TRUE (kick.existsAsFile());
+}
+
 TEST_F (PresetDelete, DeletesThePresetTheQuestionNamedAfterASlotSwitch)
 {
     auto& p = *processor;

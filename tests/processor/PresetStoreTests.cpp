@@ -322,35 +322,27 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
         EXPECT_EQ (store.keyForFile (store.resolvePresetFile (key)), key);
 }
 
-TEST_F (PresetProcessorFixture, AKeysOwnFileNeverFallsBackToAnotherPreset)
+TEST_F (PresetProcessorFixture, AKeyWithTheExtensionReachesThePresetWithoutItWhenItsOwnFileIsMissing)
 {
-    // Deleting goes by a key's own file. Loading still reads a key ending with the extension as the
-    // preset without it when no file of that name exists: host states may carry such keys.
+    // Host states written by older versions carry such keys; load and delete both follow them there.
     const auto user = store.userFolder;
     const auto old = user.getChildFile ("Old.havrel"), mine = user.getChildFile ("Mine.havrel");
     const auto glue = store.factoryFolder.getChildFile ("Glue Factory.havrel");
     writeRaw (old, presetXml ({}));
     writeRaw (mine, presetXml ({}));
 
-    struct Case { const char* key; juce::File own, loaded; };
+    struct Case { const char* key; juce::File resolved; };
     const Case cases[] = {
-        { "User/Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
-        { " User\\Old.HAVREL ", user.getChildFile ("Old.HAVREL.havrel"), old },
-        { "Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
-        { "User/Mine", mine, mine },
-        { "  Mine ", mine, mine },
-        { "Glue Factory", glue, glue },
-        { "User/../../outside.havrel", {}, {} },
+        { "User/Old.havrel", old },
+        { " User\\Old.HAVREL ", old },
+        { "Old.havrel", old },
+        { "User/Mine", mine },
+        { "  Mine ", mine },
+        { "Glue Factory", glue },
+        { "User/../../outside.havrel", {} },
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.key);
-        EXPECT_EQ (store.ownPresetFile (c.key).getFullPathName(), c.own.getFullPathName());
-        EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.loaded.getFullPathName());
-    }
-
-    for (const auto& key : store.listPresetNames())
-        EXPECT_EQ (store.ownPresetFile (key), store.resolvePresetFile (key)) << key;
+        EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.resolved.getFullPathName()) << c.key;
 }
 
 TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
