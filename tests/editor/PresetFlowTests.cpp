@@ -372,6 +372,7 @@ TEST_F (PresetSave, AFailedWriteIsReportedAndNeverLoadsAnOlderFile)
     const auto oldText = file.loadFileAsString();
     auto& e = open();
     DialogRecorder dialogs;
+    const auto before = folderEntries (storeOf (p).userFolder);
 
     struct Case { const char* name; bool exists; };
     for (auto c : { Case { "Kick", true }, Case { "Fresh", false } }) // over an older file, and a new name
@@ -397,7 +398,7 @@ TEST_F (PresetSave, AFailedWriteIsReportedAndNeverLoadsAnOlderFile)
         EXPECT_NEAR (parameterValue (p, ParamIDs::globalMix), 0.7f, tolerance); // live settings kept
     }
     EXPECT_EQ (file.loadFileAsString(), oldText);
-    EXPECT_FALSE (storeOf (p).userPresetFile ("Fresh").existsAsFile());
+    EXPECT_EQ (folderEntries (storeOf (p).userFolder), before);
 }
 
 //==============================================================================

@@ -39,13 +39,6 @@ struct FlagSpy : juce::AudioProcessorValueTreeState::Listener
     bool allSet = true;
 };
 
-juce::StringArray hiddenFilesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, ".*"))
-        names.add (f.getFileName());
-    return names;
-}
 } // namespace
 
 //==============================================================================
@@ -688,18 +681,20 @@ TEST_F (PresetProcessorFixture, ListingEndsOnSymbolicLinkCyclesAndStillFollowsOt
 TEST_F (PresetProcessorFixture, FailedSavesReportFailureAndLeaveExistingFilesAlone)
 {
     juce::String error;
+    writeRaw (store.userFolder.getChildFile ("Kept.havrel"), presetXml ({}));
 
     // Folder missing.
+    auto before = folderEntries (store.userFolder);
     EXPECT_FALSE (store.savePresetFile (store.userFolder.getChildFile ("No Such Folder/X.havrel"), error));
     EXPECT_EQ (error, "Save failed (writeTo returned false).");
+    EXPECT_EQ (folderEntries (store.userFolder), before);
 
     // A folder stands where the file should go.
     const auto directory = store.userFolder.getChildFile ("Busy.havrel");
     writeRaw (directory.getChildFile ("keep.txt"), "keep");
+    before = folderEntries (store.userFolder);
     EXPECT_FALSE (store.savePresetFile (directory, error));
-    EXPECT_TRUE (directory.getChildFile ("keep.txt").existsAsFile());
-
-    EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty()) << hiddenFilesIn (store.userFolder).joinIntoString (" ");
+    EXPECT_EQ (folderEntries (store.userFolder), before);
 }
 
 TEST_F (PresetProcessorFixture, EveryNameWhoseOwnFileFitsTheFileSystemSaves)
@@ -715,6 +710,7 @@ TEST_F (PresetProcessorFixture, EveryNameWhoseOwnFileFitsTheFileSystemSaves)
         { juce::String::repeatedString (emoji, 63), false },
         { juce::String::repeatedString ("n", 249), false },
     };
+    const auto before = folderEntries (store.userFolder);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name.getNumBytesAsUTF8());
@@ -738,7 +734,7 @@ TEST_F (PresetProcessorFixture, EveryNameWhoseOwnFileFitsTheFileSystemSaves)
             EXPECT_EQ (error, "Save failed (writeTo returned false).");
             EXPECT_FALSE (file.exists());
         }
-        EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty()) << hiddenFilesIn (store.userFolder).joinIntoString (" ");
+        EXPECT_EQ (folderEntries (store.userFolder), before);
     }
 }
 
@@ -790,10 +786,16 @@ TEST_F (PresetProcessorFixture, NoEntryASaveMakesLooksLikeAPresetBeforeItIsFinis
     for (int save = 0; save < 2; ++save) // a new preset, then over it
         ASSERT_TRUE (store.savePresetFile (file, error)) << error;
 
+    // Every entry made on the way is hidden too: a listing, a file browser or a host that dies
+    // mid-save never shows a half-written file beside the presets.
     juce::StringArray created, movedIn;
     watch.take (created, movedIn);
+    EXPECT_EQ (created.size(), 2);
     for (const auto& name : created)
+    {
+        EXPECT_TRUE (name.startsWithChar ('.')) << name;
         EXPECT_FALSE (name.matchesWildcard ("*.havrel", true)) << name;
+    }
     EXPECT_EQ (movedIn.joinIntoString ("|"), "Race.havrel|Race.havrel");
 }
 
@@ -828,6 +830,7 @@ TEST_F (PresetProcessorFixture, AWriteThatFailsPartWayKeepsTheOldPreset)
     juce::String error;
     ASSERT_TRUE (store.savePresetFile (file, error));
     const auto good = readBytes (file);
+    const auto before = folderEntries (store.userFolder);
 
     set (ParamIDs::hpfHz, 999);
     {
@@ -837,7 +840,7 @@ TEST_F (PresetProcessorFixture, AWriteThatFailsPartWayKeepsTheOldPreset)
     }
     EXPECT_EQ (error, "Save failed (writeTo returned false).");
     EXPECT_EQ (readBytes (file), good);
-    EXPECT_TRUE (hiddenFilesIn (store.userFolder).isEmpty());
+    EXPECT_EQ (folderEntries (store.userFolder), before);
 }
 
 TEST (FactoryPresetInstall, FailedFactoryWritesLeaveExistingFilesWhole)
@@ -847,6 +850,7 @@ TEST (FactoryPresetInstall, FailedFactoryWritesLeaveExistingFilesWhole)
     const auto glue = factory.getChildFile ("Glue Factory.havrel");
     const auto edited = presetXml ({ { "hpfHz", "77.0" } });
     writeRaw (glue, edited);
+    const auto before = folderEntries (factory);
 
     std::unique_ptr<QuarvelAudioProcessor> processor;
     {
@@ -857,7 +861,7 @@ TEST (FactoryPresetInstall, FailedFactoryWritesLeaveExistingFilesWhole)
     EXPECT_EQ (readBytes (glue), edited);
     EXPECT_FALSE (factory.getChildFile ("Default.havrel").exists());
     EXPECT_FALSE (factory.getChildFile ("Punchy Pancakes.havrel").exists());
-    EXPECT_TRUE (hiddenFilesIn (factory).isEmpty());
+    EXPECT_EQ (folderEntries (factory), before);
     EXPECT_EQ (processor->parameterState.getRawParameterValue (ParamIDs::hpfHz)->load(), 10.0f);
 }
 

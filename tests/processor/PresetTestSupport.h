@@ -7,6 +7,8 @@
 #include "QuarvelAudioProcessor.h"
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -25,6 +27,24 @@ inline juce::String readBytes (const juce::File& f)
     juce::MemoryBlock block;
     f.loadFileAsData (block);
     return block.toString();
+}
+
+/** Every entry below a folder, hidden ones included, with the size of each file: what a failed save
+    must leave as it was. Symbolic links are listed, not followed (earlier tests leave cycles). */
+inline juce::StringArray folderEntries (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    juce::StringArray entries;
+    std::error_code error;
+    const fs::path root (folder.getFullPathName().toStdString());
+    for (fs::recursive_directory_iterator it (root, error), end; ! error && it != end; it.increment (error))
+    {
+        const auto status = it->symlink_status (error);
+        const auto size = fs::is_regular_file (status) ? " " + std::to_string (it->file_size (error)) : std::string();
+        entries.add (it->path().lexically_relative (root).string() + (fs::is_directory (status) ? "/" : "") + size);
+    }
+    entries.sort (false);
+    return entries;
 }
 
 /** Writes a file directly, without the store's own writer. */
