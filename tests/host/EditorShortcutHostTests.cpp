@@ -332,6 +332,8 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
 
     using namespace HostTest::XInput;
     using HostTest::waitUntil;

@@ -7,6 +7,7 @@
 
 #include <sys/ioctl.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -19,6 +20,34 @@
 namespace HostTest
 {
 bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+bool haveWindowManager()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto windowNamedBy = [&] (::Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        ::Window named = 0;
+        // On a window gone the request fails (the tests ignore X errors).
+        if (XGetWindowProperty (display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success
+            && type == XA_WINDOW && format == 32 && count == 1)
+            named = (::Window) *reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return named;
+    };
+    // A manager that has quit leaves the root's property behind, naming a window that is gone.
+    const auto manager = windowNamedBy (DefaultRootWindow (display));
+    const bool running = manager != 0 && windowNamedBy (manager) == manager;
+    XCloseDisplay (display);
+    return running;
+}
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 

@@ -13,6 +13,12 @@ namespace HostTest
     machine loaded many times over. Only a failing run waits it out. */
 constexpr int eventTimeoutMs = 30000;
 
+/** Whether a window manager runs on the display: the root window names a live window that names
+    itself as the manager's (_NET_SUPPORTING_WM_CHECK). Only with one does a click move the X
+    focus, and new windows get placed and framed. */
+bool haveWindowManager();
+constexpr const char* noWindowManager = "no window manager on this display: run under scripts/with-display.sh";
+
 /** A borderless top-level window at a fixed screen origin that embeds one plug-in editor. */
 class EditorWindow : public juce::Component
 {

@@ -144,6 +144,8 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
 
     struct Case { const char* name; int closed; bool deleteInstance; };
     for (auto c : { Case { "close the first window", 0, false }, Case { "close the second window", 1, false },
@@ -390,6 +392,8 @@ TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherHostW
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
     HostWindow other;
     hostChangesNeverTakeTheFocus (other);
 }
@@ -398,6 +402,8 @@ TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherAppli
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
     OtherApplicationWindow other;
     hostChangesNeverTakeTheFocus (other);
 }
