@@ -417,40 +417,73 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return n;
 }
 
-juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within)
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within,
+                                  juce::Rectangle<int> leftOut)
 {
     juce::Rectangle<int> area;
     for (int y = within.getY(); y < within.getBottom(); ++y)
         for (int x = within.getX(); x < within.getRight(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            if (! leftOut.contains (x, y) && before.getPixelAt (x, y) != after.getPixelAt (x, y))
                 area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
     return area;
 }
 
-namespace
+juce::Rectangle<int> findCaret (juce::Rectangle<int> field)
 {
-/** True when two shots differ at most in a bar two pixels wide: a text caret, which blinks for as
-    long as its field has the focus, and never comes to rest as fades do. */
-bool sameButForACaret (const juce::Image& a, const juce::Image& b)
-{
-    constexpr int caretWidth = 2;
-    return a.isValid() && a.getBounds() == b.getBounds() && changedArea (a, b, a.getBounds()).getWidth() <= caretWidth;
+    // JUCE's caret is a bar 2 pixels wide and as tall as the font, shown and hidden every 380 ms;
+    // a fade over the field changes more than that. Seen at one place twice in a row: on and off.
+    constexpr int widest = 3, lowest = 10;
+    const auto caretShaped = [] (juce::Rectangle<int> r) { return r.getWidth() <= widest && r.getHeight() >= lowest; };
+    auto last = captureScreen (field);
+    juce::Rectangle<int> changed, candidate;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) eventTimeoutMs)
+    {
+        pump (60);
+        const auto now = captureScreen (field);
+        const auto change = changedArea (last, now, now.getBounds());
+        last = now;
+        if (change.isEmpty())
+            continue;
+        changed = change;
+        if (caretShaped (change) && change == candidate)
+            return change + field.getPosition();
+        candidate = caretShaped (change) ? change : juce::Rectangle<int>();
+    }
+    ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for a text caret to blink in the field at " << field.toString()
+                  << ", in vain: " << (changed.isEmpty() ? juce::String ("nothing changed there")
+                                                         : "the last change there covered " + (changed + field.getPosition()).toString());
+    return {};
 }
-} // namespace
 
-juce::Image settledCapture (juce::Rectangle<int> screenArea)
+juce::Image settledCapture (juce::Rectangle<int> screenArea, juce::Rectangle<int> caret)
 {
     // Still across several captures that span a few of the plug-in's animation timer periods, so
     // one late timer on a busy machine does not pass for the end of a fade.
     constexpr int stillCaptures = 4;
+    const auto leftOut = caret - screenArea.getPosition();
     auto last = captureScreen (screenArea);
-    int still = 1;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) eventTimeoutMs;
-    while (still < stillCaptures && juce::Time::getMillisecondCounter() < end)
+    juce::Rectangle<int> changed;
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int still = 1; still < stillCaptures;)
     {
+        if (! last.isValid())
+        {
+            ADD_FAILURE() << "no shot of the screen over " << screenArea.toString();
+            break;
+        }
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) eventTimeoutMs)
+        {
+            ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for the screen over " << screenArea.toString()
+                          << " to hold still" << (caret.isEmpty() ? juce::String() : " but for the caret at " + caret.toString())
+                          << ", in vain: it kept changing over " << (changed + screenArea.getPosition()).toString();
+            break;
+        }
         pump (60);
         auto now = captureScreen (screenArea);
-        still = sameButForACaret (last, now) ? still + 1 : 1;
+        const auto change = changedArea (last, now, now.getBounds(), leftOut);
+        changed = change.isEmpty() ? changed : change;
+        still = change.isEmpty() ? still + 1 : 1;
         last = now;
     }
     return last;

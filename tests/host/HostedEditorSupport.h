@@ -102,12 +102,21 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventTim
     empty), looking at every step-th pixel each way; INT_MAX when a shot is missing or the sizes differ. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {}, int step = 1);
 
-/** The bounds of the pixels that differ between two shots within an area of them; empty when none. */
-juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within);
+/** The bounds of the pixels that differ between two shots within an area of them, but for those
+    in another area left out; empty when none. */
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within,
+                                  juce::Rectangle<int> leftOut = {});
+
+/** Where the text caret of a focused field blinks, on the screen: shots of the field's screen
+    area until two changes in a row cover the same bar of a caret's shape (a few pixels wide, a
+    text line tall). Fails the test, and is empty, when none blinks there in time. */
+juce::Rectangle<int> findCaret (juce::Rectangle<int> fieldOnScreen);
 
 /** A shot of a screen area once it holds still (fades, flashes and delayed moves ended): captures
-    over a few timer periods agree, but for a text caret's blink. The last shot when it never does. */
-juce::Image settledCapture (juce::Rectangle<int> screenArea);
+    over a few timer periods agree everywhere but on a caret's screen bounds (see findCaret),
+    which blinks for as long as its field has the focus. When it never holds still, fails the test
+    with where it kept changing, and returns the last shot. */
+juce::Image settledCapture (juce::Rectangle<int> screenArea, juce::Rectangle<int> caret = {});
 
 /** Opens the instance's editor in a host window with the pointer away from it (a window opening
     under the pointer starts hovered), runs the steps, and closes it again. */

@@ -182,6 +182,7 @@ const juce::Point<int> background { 256, 500 };
 const juce::Point<int> presetNameButton { 256, 32 };
 juce::Point<int> menuRow (int row) { return { 259, 55 + 4 + row * 28 + 14 }; }
 const juce::Point<int> nameDialogPanel { 16 + 8, 168 + 140 };
+const juce::Rectangle<int> nameField { 16 + 24, 168 + 96, 432, 32 }; // it has the focus once the dialog shows
 const juce::Point<int> questionPanel { 16 + 8, 174 + 100 };
 const juce::Rectangle<int> presetMenuArea { 56, 60, 406, 240 };
 const juce::Rectangle<int> topBarName { 168, 15, 176, 34 }; // the edited mark shows here
@@ -308,7 +309,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         {
             return waitUntil ([&] { return HostTest::differingPixels (before, shot (area)) > pixels; });
         };
-        auto openFromMenu = [&] (int row)
+        auto openFromMenu = [&] (int row, juce::Rectangle<int> focusedField)
         {
             const auto noMenu = HostTest::settledCapture (window.getScreenBounds());
             ASSERT_TRUE (clickInPlugin (presetNameButton));
@@ -317,7 +318,13 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
             const auto menu = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
             ASSERT_TRUE (clickInPlugin (menuRow (row)));
             ASSERT_TRUE (waitForChange (aboveTheDialogs, menu, 1000)) << "no dialog";
-            HostTest::settledCapture (window.getScreenBounds());
+            juce::Rectangle<int> caret;
+            if (! focusedField.isEmpty())
+            {
+                caret = HostTest::findCaret (focusedField + window.getScreenPosition());
+                ASSERT_FALSE (caret.isEmpty());
+            }
+            HostTest::settledCapture (window.getScreenBounds(), caret);
         };
         auto focusAway = [&]
         {
@@ -360,7 +367,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
 
         // The preset-name dialog: nothing typed elsewhere reaches its field; back in the window
         // the field has the keys again.
-        openFromMenu (7); // 0 FACTORY, 1..5 its presets, separator, Save
+        openFromMenu (7, nameField); // 0 FACTORY, 1..5 its presets, separator, Save
         focusAway();
         automate ([] {});
         ASSERT_TRUE (clickInPlugin (nameDialogPanel));
@@ -374,7 +381,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         // The delete question, which lets the shortcuts act: B and C typed elsewhere do nothing here.
         const auto slotB = stateOf (instance)->getChildByName ("STATE_B")->getAllSubText();
         const auto withoutDialog = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
-        openFromMenu (10); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
+        openFromMenu (10, {}); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
         focusAway();
         typed = "bc";
         automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
