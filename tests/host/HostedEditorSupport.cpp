@@ -14,11 +14,18 @@
 #include <X11/keysym.h>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <set>
 
 namespace HostTest
 {
+namespace
+{
+/** What placementProblem says of a window not mapped yet. */
+const std::string notShown = "it is not shown";
+} // namespace
+
 bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
 bool haveWindowManager()
@@ -77,11 +84,11 @@ void AudioThread::run()
     }
 }
 
-EditorWindow::EditorWindow (juce::AudioProcessorEditor& e) : editor (e)
+EditorWindow::EditorWindow (juce::AudioProcessorEditor& e, juce::Point<int> origin) : PlacedWindow (origin), editor (e)
 {
     setOpaque (true);
     addAndMakeVisible (editor);
-    setBounds (originX, originY, editor.getWidth(), editor.getHeight());
+    setBounds (origin.x, origin.y, editor.getWidth(), editor.getHeight());
     addToDesktop (0);
     setVisible (true);
 }
@@ -126,9 +133,8 @@ int countDescendantXWindows (juce::Component& topLevel)
 
 namespace
 {
-/** Whether the plug-in's window (below the host's XEmbed window, two levels down) is mapped and
-    the top-level window sits on the screen where its bounds say. */
-bool embeddedWindowIsViewableAt (juce::Component& topLevel)
+/** Whether the plug-in's window (below the host's XEmbed window, two levels down) is mapped. */
+bool embeddedWindowIsViewable (juce::Component& topLevel)
 {
     auto* peer = topLevel.getPeer();
     auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
@@ -159,18 +165,108 @@ bool embeddedWindowIsViewableAt (juce::Component& topLevel)
             XFree (hosts);
     }
 
-    int x = 0, y = 0;
-    ::Window child = 0;
-    const bool placed = XTranslateCoordinates (display, top, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0
-                     && juce::Point<int> (x, y) == topLevel.getScreenPosition();
     XCloseDisplay (display);
-    return viewable && placed;
+    return viewable;
 }
 } // namespace
 
-bool EditorWindow::waitForEmbeddedWindow (int timeoutMs)
+bool EditorWindow::waitForEmbeddedWindow()
 {
-    return waitUntil ([this] { return embeddedWindowIsViewableAt (*this) && showsDrawing (getScreenBounds()); }, timeoutMs);
+    return waitUntilPlaced() && waitUntil ([this] { return embeddedWindowIsViewable (*this) && showsDrawing (getScreenBounds()); });
+}
+
+PlacedWindow::PlacedWindow (juce::Point<int> p) : place (p) {}
+
+unsigned long PlacedWindow::xWindow() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+std::string PlacedWindow::whatIsWrong (std::optional<juce::Point<int>> clickPoint) const
+{
+    auto wrong = placementProblem (xWindow(), place);
+    if (wrong.empty() && getScreenPosition() != place)
+        wrong = "JUCE has it at " + getScreenPosition().toString().toStdString();
+    if (wrong.empty() && clickPoint.has_value() && ! XInput::landsIn (xWindow(), *clickPoint, &wrong))
+        wrong = "at " + clickPoint->toString().toStdString() + " is " + wrong;
+    return wrong;
+}
+
+void PlacedWindow::putBack()
+{
+    // Through JUCE, which passes a move on only when it takes the window to be elsewhere; the
+    // window manager then moves it and tells JUCE where it is. Raised through the X server
+    // directly: JUCE's toFront would ask the manager to give it the focus as well.
+    setTopLeftPosition (place.translated (1, 0));
+    setTopLeftPosition (place);
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XRaiseWindow (display, (::Window) xWindow());
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+
+bool PlacedWindow::waitUntilPlaced()
+{
+    return waitUntilInPlace ("the window to be shown at " + place.toString().toStdString() + " where the test put it",
+                             [this] { return whatIsWrong ({}); }, [this] { putBack(); });
+}
+
+bool PlacedWindow::readyForClickAt (juce::Point<int> p)
+{
+    return waitUntilInPlace ("the window the test put at " + place.toString().toStdString() + " to be there on top to click at "
+                                 + p.toString().toStdString(),
+                             [this, p] { return whatIsWrong (p); }, [this] { putBack(); });
+}
+
+bool waitUntilInPlace (const std::string& waitingFor, const std::function<std::string()>& whatIsWrong,
+                       const std::function<void()>& putBack)
+{
+    // A window manager takes a while over a move: asked again only now and then. A window not
+    // mapped yet is only waited for.
+    constexpr juce::uint32 putBackEveryMs = 300;
+    std::string first, last;
+    juce::uint32 lastPutBack = 0;
+    const bool inPlace = waitUntil ([&]
+    {
+        last = whatIsWrong();
+        if (last.empty() || last == notShown)
+            return last.empty();
+        if (first.empty())
+            first = last;
+        if (juce::Time::getMillisecondCounter() - lastPutBack >= putBackEveryMs)
+        {
+            putBack();
+            lastPutBack = juce::Time::getMillisecondCounter();
+        }
+        return false;
+    });
+    if (! inPlace)
+        ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for " << waitingFor << ", in vain: "
+                      << (first.empty() ? "" : "first " + first + "; at last ") << last;
+    else if (! first.empty()) // for the log of a run that fails later
+        std::cout << "note: waited for " << waitingFor << ": " << first << " at first, so it was put back" << std::endl;
+    return inPlace;
+}
+
+std::string placementProblem (unsigned long xWindow, juce::Point<int> place)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return "there is no display";
+    XWindowAttributes attributes {};
+    juce::Point<int> at;
+    ::Window child = 0;
+    std::string problem;
+    if (XGetWindowAttributes (display, (::Window) xWindow, &attributes) == 0 || attributes.map_state != IsViewable)
+        problem = notShown;
+    else if (XTranslateCoordinates (display, (::Window) xWindow, DefaultRootWindow (display), 0, 0, &at.x, &at.y, &child) == 0
+             || at != place)
+        problem = "it is at " + at.toString().toStdString();
+    XCloseDisplay (display);
+    return problem;
 }
 
 bool showsDrawing (juce::Rectangle<int> screenArea)
@@ -288,7 +384,7 @@ unsigned int buttonMask (unsigned int button) { return button == 1 ? Button1Mask
 void waitForPointer (juce::Point<int> p, unsigned int buttons)
 {
     PointerState state;
-    EXPECT_TRUE (waitUntil ([&]
+    ASSERT_TRUE (waitUntil ([&]
     {
         state = pointerState();
         return state.position == p && state.buttons == buttons && hostHasCaughtUp();
@@ -397,10 +493,47 @@ bool focusIsInside (juce::Component& topLevel)
     return inside;
 }
 
-bool clickToFocus (juce::Component& topLevel, juce::Point<int> screenPoint, unsigned int button)
+bool clickToFocus (EditorWindow& window, juce::Point<int> screenPoint, unsigned int button)
 {
+    if (! window.readyForClickAt (screenPoint))
+        return false;
     click (screenPoint, button);
-    return waitUntil ([&topLevel] { return focusIsInside (topLevel) && hostHasCaughtUp(); });
+    const bool focused = waitUntil ([&window] { return focusIsInside (window) && hostHasCaughtUp(); });
+    EXPECT_TRUE (focused) << "the X focus never came into the plug-in's window after a click at " << screenPoint.toString();
+    return focused;
+}
+
+bool landsIn (unsigned long xWindow, juce::Point<int> p, std::string* whatIsThere)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    // Down from the root through the window on top at the point, level by level.
+    const auto root = DefaultRootWindow (display);
+    bool inside = false;
+    ::Window topLevel = 0, deepest = 0;
+    for (::Window w = root;;)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (XTranslateCoordinates (display, root, w, p.x, p.y, &x, &y, &child) == 0 || child == 0)
+            break;
+        topLevel = topLevel == 0 ? child : topLevel;
+        deepest = child;
+        inside = inside || child == (::Window) xWindow;
+        w = child;
+    }
+    if (! inside && whatIsThere != nullptr)
+    {
+        XWindowAttributes attributes {};
+        juce::String there = "the desktop";
+        if (topLevel != 0 && XGetWindowAttributes (display, topLevel, &attributes) != 0)
+            there = "window 0x" + juce::String::toHexString ((juce::int64) deepest) + " in a top-level window at "
+                  + juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height).toString();
+        *whatIsThere = there.toStdString();
+    }
+    XCloseDisplay (display);
+    return inside;
 }
 } // namespace XInput
 
@@ -489,7 +622,7 @@ juce::Image settledCapture (juce::Rectangle<int> screenArea, juce::Rectangle<int
     return last;
 }
 
-OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds)
+OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds) : PlacedWindow (screenBounds.getPosition())
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -497,32 +630,24 @@ OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds)
     addToDesktop (0);
     setVisible (true);
 
-    // A window manager may place a new window where it likes: once mapped, it is moved back.
-    const auto mappedAt = [this]
-    {
-        auto* display = XOpenDisplay (nullptr);
-        juce::Point<int> at { -1, -1 };
-        XWindowAttributes attributes {};
-        const auto w = (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
-        ::Window child = 0;
-        if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable)
-            XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &at.x, &at.y, &child);
-        XCloseDisplay (display);
-        return at;
-    };
-    EXPECT_TRUE (waitUntil ([&]
-    {
-        if (mappedAt() == screenBounds.getPosition())
-            return true;
-        setTopLeftPosition (screenBounds.getPosition().translated (1, 0)); // a move JUCE will pass on
-        setTopLeftPosition (screenBounds.getPosition());
-        return false;
-    })) << "the window manager keeps the window at " << mappedAt().toString();
-    EXPECT_TRUE (waitUntil ([this]
+    if (! waitUntilPlaced())
+        return;
+    const bool drawn = waitUntil ([this]
     {
         const auto shot = captureScreen (getScreenBounds().withSizeKeepingCentre (1, 1));
         return shot.isValid() && shot.getPixelAt (0, 0) == juce::Colours::darkcyan;
-    })) << "the window is not drawn";
+    });
+    EXPECT_TRUE (drawn) << "the window is not drawn";
+    shown = drawn;
+}
+
+bool OtherHostWindow::click()
+{
+    const auto centre = juce::Rectangle<int> (place.x, place.y, getWidth(), getHeight()).getCentre();
+    if (! readyForClickAt (centre))
+        return false;
+    XInput::click (centre);
+    return true;
 }
 
 OtherHostWindow::~OtherHostWindow() { removeFromDesktop(); }

@@ -74,8 +74,7 @@ struct OpenInstance
         editor.reset (instance->createEditorIfNeeded());
         if (editor != nullptr)
         {
-            window = std::make_unique<HostTest::EditorWindow> (*editor);
-            window->setTopLeftPosition (origin);
+            window = std::make_unique<HostTest::EditorWindow> (*editor, origin);
         }
     }
 
@@ -125,7 +124,10 @@ bool windowWorks (OpenInstance& open)
 
     const bool wasBypassed = open.bypassed();
     const auto footswitchBefore = HostTest::settledCapture (open.screen (bypassArea));
-    HostTest::XInput::click (open.window->getScreenPosition() + bypassFootswitch);
+    const auto footswitch = open.window->getScreenPosition() + bypassFootswitch;
+    if (! open.window->readyForClickAt (footswitch))
+        return false;
+    HostTest::XInput::click (footswitch);
     if (! waitUntil ([&] { return open.bypassed() != wasBypassed; }))
     {
         ADD_FAILURE() << "the click did not reach the plug-in";
@@ -158,7 +160,7 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
         for (auto& o : open)
         {
             ASSERT_NE (o->window, nullptr);
-            ASSERT_TRUE (o->window->waitForEmbeddedWindow());
+            ASSERT_TRUE (o->window->waitForEmbeddedWindow()) << "the plug-in's window never showed its drawing";
         }
         for (auto& o : open)
             ASSERT_TRUE (windowWorks (*o));
@@ -193,7 +195,11 @@ const juce::Rectangle<int> aboveTheDialogs { 0, 70, 512, 90 }; // the bypass dim
 struct FocusTaker
 {
     virtual ~FocusTaker() = default;
-    virtual juce::Point<int> clickPoint() const = 0;
+    /** Whether it showed where the test put it; its constructor has failed the test when not. */
+    virtual bool shown() = 0;
+    /** Clicks it where the test put it, once it is there on top; false when it never was. */
+    virtual bool click() = 0;
+    virtual unsigned long xWindow() = 0;
     virtual bool holdsFocus() = 0;
     virtual int keysReceived() = 0;
 };
@@ -201,7 +207,9 @@ struct FocusTaker
 /** Another top-level window of the host. */
 struct HostWindow : FocusTaker
 {
-    juce::Point<int> clickPoint() const override { return window.getScreenBounds().getCentre(); }
+    bool shown() override { return window.shown; }
+    bool click() override { return window.click(); }
+    unsigned long xWindow() override { return window.xWindow(); }
     bool holdsFocus() override { return window.holdsFocus(); }
     int keysReceived() override { return window.keysReceived; }
     HostTest::OtherHostWindow window;
@@ -213,24 +221,25 @@ struct OtherApplicationWindow : FocusTaker
     OtherApplicationWindow()
     {
         display = XOpenDisplay (nullptr);
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 760, 300, 240, 160, 0, 0, 0x406080);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), placed.getX(), placed.getY(),
+                                      (unsigned) placed.getWidth(), (unsigned) placed.getHeight(), 0, 0, 0x406080);
         XSelectInput (display, window, KeyPressMask);
         XWMHints hints {};
         hints.flags = InputHint;
         hints.input = True;
         XSetWMHints (display, window, &hints);
+        // The window itself at its place, the window manager's frame around it.
         XSizeHints placement {};
-        placement.flags = USPosition;
-        placement.x = 760;
-        placement.y = 300;
+        placement.flags = USPosition | PWinGravity;
+        placement.x = placed.getX();
+        placement.y = placed.getY();
+        placement.win_gravity = StaticGravity;
         XSetWMNormalHints (display, window, &placement);
         XMapWindow (display, window);
         XSync (display, False);
-        EXPECT_TRUE (HostTest::waitUntil ([this]
-        {
-            XWindowAttributes attributes {};
-            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-        })) << "the window manager never showed the window";
+        isShown = HostTest::waitUntilInPlace (
+            "the other application's window to be shown at " + placed.getPosition().toString().toStdString(),
+            [this] { return HostTest::placementProblem (window, placed.getPosition()); }, [this] { putBack(); });
     }
 
     ~OtherApplicationWindow() override
@@ -239,13 +248,35 @@ struct OtherApplicationWindow : FocusTaker
         XCloseDisplay (display);
     }
 
-    juce::Point<int> clickPoint() const override
+    bool shown() override { return isShown; }
+
+    bool click() override
     {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates (display, window, DefaultRootWindow (display), 120, 80, &x, &y, &child);
-        return { x, y };
+        const auto centre = placed.getCentre();
+        const bool ready = HostTest::waitUntilInPlace (
+            "the other application's window to be at " + placed.getPosition().toString().toStdString() + " on top to click at "
+                + centre.toString().toStdString(),
+            [this, centre]
+            {
+                auto wrong = HostTest::placementProblem (window, placed.getPosition());
+                if (wrong.empty() && ! HostTest::XInput::landsIn (window, centre, &wrong))
+                    wrong = "at " + centre.toString().toStdString() + " is " + wrong;
+                return wrong;
+            },
+            [this] { putBack(); });
+        if (ready)
+            HostTest::XInput::click (centre);
+        return ready;
     }
+
+    void putBack()
+    {
+        XMoveWindow (display, window, placed.getX(), placed.getY());
+        XRaiseWindow (display, window);
+        XSync (display, False);
+    }
+
+    unsigned long xWindow() override { return window; }
 
     bool holdsFocus() override
     {
@@ -266,8 +297,10 @@ struct OtherApplicationWindow : FocusTaker
         return keys;
     }
 
+    const juce::Rectangle<int> placed { 760, 300, 240, 160 };
     ::Display* display = nullptr;
     ::Window window = 0;
+    bool isShown = false;
     int keys = 0;
 };
 
@@ -286,10 +319,12 @@ std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
 /** With a dialog open and another window holding the focus, the host flips Bypass, Filters
     Placement and Channel Mode as automation does, each on and back; every change shows in the
     plug-in's window, the focus stays where it was and keys typed there arrive there. Then a
-    click on the dialog brings the focus back to it. */
+    click on the dialog brings the focus back to it. Stops at the first thing that does not
+    happen: all after it would wait out their deadlines. */
 void hostChangesNeverTakeTheFocus (FocusTaker& other)
 {
     using namespace HostTest::XInput;
+    ASSERT_TRUE (other.shown());
     auto loaded = HostTest::load();
     ASSERT_NE (loaded, nullptr);
     auto& instance = *loaded;
@@ -328,7 +363,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         };
         auto focusAway = [&]
         {
-            click (other.clickPoint());
+            ASSERT_TRUE (other.click());
             ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }))
                 << "the other window never got the focus";
         };
@@ -346,7 +381,9 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
                 {
                     SCOPED_TRACE (juce::String (change.name) + " " + juce::String (value));
                     if (! other.holdsFocus()) // taken by an earlier change: give each its own chance to fail
-                        focusAway();
+                    {
+                        ASSERT_NO_FATAL_FAILURE (focusAway());
+                    }
                     const auto before = HostTest::settledCapture (change.showsIn + window.getScreenPosition());
                     HostTest::setNormalised (*change.parameter, value);
                     ASSERT_TRUE (waitForChange (change.showsIn, before, 10)) << "the window did not show the change";
@@ -355,7 +392,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
 
                     const int keysBefore = other.keysReceived();
                     type (typed);
-                    EXPECT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }))
+                    ASSERT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }))
                         << "the keys did not reach the other window";
                     checkAfterKeys();
                     EXPECT_EQ (bypass->getValue() > 0.5f, change.parameter == bypass && value > 0.5f) << "a key toggled bypass";
@@ -367,13 +404,14 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
 
         // The preset-name dialog: nothing typed elsewhere reaches its field; back in the window
         // the field has the keys again.
-        openFromMenu (7, nameField); // 0 FACTORY, 1..5 its presets, separator, Save
-        focusAway();
-        automate ([] {});
+        ASSERT_NO_FATAL_FAILURE (openFromMenu (7, nameField)); // 0 FACTORY, 1..5 its presets, separator, Save
+        ASSERT_NO_FATAL_FAILURE (focusAway());
+        ASSERT_NO_FATAL_FAILURE (automate ([] {}));
         ASSERT_TRUE (clickInPlugin (nameDialogPanel));
         type ("Back");
         key (XK_Return);
-        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }));
+        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }))
+            << "no preset saved";
         const auto saved = userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.havrel")[0].getFileNameWithoutExtension();
         EXPECT_TRUE (saved.endsWith ("Back")) << saved;
         EXPECT_FALSE (saved.containsAnyOf (juce::String (typed) + juce::String (typed).toUpperCase())) << saved;
@@ -381,10 +419,13 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         // The delete question, which lets the shortcuts act: B and C typed elsewhere do nothing here.
         const auto slotB = stateOf (instance)->getChildByName ("STATE_B")->getAllSubText();
         const auto withoutDialog = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
-        openFromMenu (10, {}); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
-        focusAway();
+        ASSERT_NO_FATAL_FAILURE (openFromMenu (10, {})); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
+        ASSERT_NO_FATAL_FAILURE (focusAway());
         typed = "bc";
-        automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
+        ASSERT_NO_FATAL_FAILURE (automate ([&]
+        {
+            EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B";
+        }));
         ASSERT_TRUE (clickInPlugin (questionPanel));
         key (XK_Escape);
         EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }))
