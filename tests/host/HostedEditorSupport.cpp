@@ -662,6 +662,73 @@ bool OtherHostWindow::keyPressed (const juce::KeyPress&)
 
 bool OtherHostWindow::holdsFocus() const { return getPeer() != nullptr && getPeer()->isFocused(); }
 
+struct FocusLossWatch::Connection
+{
+    ::Display* display = nullptr;
+    ::Window window = 0;
+};
+
+FocusLossWatch::FocusLossWatch (unsigned long xWindow, const juce::String& firstStep)
+    : connection (std::make_unique<Connection>()), currentStep (firstStep)
+{
+    // Another client may select a window's focus events too; its own client's choice stays.
+    connection->display = XOpenDisplay (nullptr);
+    connection->window = (::Window) xWindow;
+    if (connection->display != nullptr)
+    {
+        XSelectInput (connection->display, connection->window, FocusChangeMask);
+        XSync (connection->display, False);
+    }
+}
+
+FocusLossWatch::~FocusLossWatch()
+{
+    if (connection->display != nullptr)
+        XCloseDisplay (connection->display);
+}
+
+void FocusLossWatch::step (const juce::String& name)
+{
+    read();
+    currentStep = name;
+}
+
+juce::String FocusLossWatch::losses()
+{
+    read();
+    return found.joinIntoString ("\n");
+}
+
+void FocusLossWatch::read()
+{
+    auto* display = connection->display;
+    if (display == nullptr)
+    {
+        found.addIfNotAlreadyThere ("no X connection to watch the focus on");
+        return;
+    }
+    // After a round trip every event the server has sent so far is in the queue.
+    XSync (display, False);
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+        const auto& focus = event.xfocus;
+        const bool byGrab = focus.mode == NotifyGrab || focus.mode == NotifyUngrab;
+        const bool staysWithin = focus.detail == NotifyInferior || focus.detail == NotifyPointer;
+        if (event.type != FocusOut || byGrab || staysWithin)
+            continue;
+        ::Window now = 0;
+        int revert = 0;
+        XGetInputFocus (display, &now, &revert);
+        const char* details[] = { "Ancestor", "Virtual", "Inferior", "Nonlinear", "NonlinearVirtual",
+                                  "Pointer", "PointerRoot", "DetailNone" };
+        const juce::String detail = focus.detail >= 0 && focus.detail < 8 ? details[focus.detail] : "?";
+        found.add ("during " + currentStep + " (FocusOut, Notify" + detail + (focus.mode == NotifyWhileGrabbed ? ", while grabbed" : "")
+                   + "); the focus is now on window 0x" + juce::String::toHexString ((juce::int64) now));
+    }
+}
+
 void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (EditorWindow&)>& steps)
 {
     XInput::moveTo ({ 1200, 1000 });

@@ -87,6 +87,30 @@ public:
     int keysReceived = 0;
 };
 
+/** Watches one X window, from construction on, for losing the X focus to another window (not to
+    a child of its own, and not to a grab), as a steal does: each loss is kept with the step the
+    test said it was in. Reads the X server on a connection of its own. */
+class FocusLossWatch
+{
+public:
+    FocusLossWatch (unsigned long xWindow, const juce::String& firstStep);
+    ~FocusLossWatch();
+
+    /** The losses so far belong to the steps before; those from now on to this one. */
+    void step (const juce::String& name);
+
+    /** The losses the X server has reported so far, one a line; empty when none. */
+    juce::String losses();
+
+private:
+    void read();
+
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    juce::String currentStep;
+    juce::StringArray found;
+};
+
 /** The screen pixels over a screen area, read from the X server; a null image without a display. */
 juce::Image captureScreen (juce::Rectangle<int> screenArea);
 

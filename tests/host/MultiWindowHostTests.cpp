@@ -318,9 +318,9 @@ std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
 
 /** With a dialog open and another window holding the focus, the host flips Bypass, Filters
     Placement and Channel Mode as automation does, each on and back; every change shows in the
-    plug-in's window, the focus stays where it was and keys typed there arrive there. Then a
-    click on the dialog brings the focus back to it. Stops at the first thing that does not
-    happen: all after it would wait out their deadlines. */
+    plug-in's window, the focus stays where it was, never leaving the other window in between,
+    and keys typed there arrive there. Then a click on the dialog brings the focus back to it.
+    Stops at the first thing that does not happen: all after it would wait out their deadlines. */
 void hostChangesNeverTakeTheFocus (FocusTaker& other)
 {
     using namespace HostTest::XInput;
@@ -361,11 +361,29 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
             }
             HostTest::settledCapture (window.getScreenBounds(), caret);
         };
+
+        // From the click that moves the focus away to the click that brings it back, the other
+        // window must not lose the focus at any moment, not only when a step checks.
+        std::unique_ptr<HostTest::FocusLossWatch> watch;
+        auto noLoss = [&]
+        {
+            const auto losses = watch->losses();
+            EXPECT_TRUE (losses.isEmpty()) << "the other window lost the focus " << losses;
+            return losses.isEmpty();
+        };
         auto focusAway = [&]
         {
+            watch = std::make_unique<HostTest::FocusLossWatch> (other.xWindow(), "the click that moved the focus away");
             ASSERT_TRUE (other.click());
             ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }))
                 << "the other window never got the focus";
+            watch->step ("the wait after the focus moved away");
+        };
+        auto focusBack = [&] (juce::Point<int> p)
+        {
+            ASSERT_TRUE (noLoss());
+            watch.reset();
+            ASSERT_TRUE (clickInPlugin (p));
         };
 
         // Each change, once the window shows it: the focus did not move, and keys go to the other window.
@@ -373,29 +391,31 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         const Change changes[] = { { bypass, aboveTheDialogs, "Bypass" },
                                    { filters, topBarName, "Filters Placement" },
                                    { channels, topBarName, "Channel Mode" } };
-        auto automate = [&] (const std::function<void()>& checkAfterKeys)
+        auto automate = [&] (const char* dialog, const std::function<void()>& checkAfterKeys)
         {
             for (const auto& change : changes)
             {
                 for (float value : { 1.0f, 0.0f })
                 {
-                    SCOPED_TRACE (juce::String (change.name) + " " + juce::String (value));
-                    if (! other.holdsFocus()) // taken by an earlier change: give each its own chance to fail
-                    {
-                        ASSERT_NO_FATAL_FAILURE (focusAway());
-                    }
+                    const auto step = juce::String (change.name) + " " + juce::String (value);
+                    SCOPED_TRACE (step);
+                    watch->step (step + " with " + dialog + " open");
                     const auto before = HostTest::settledCapture (change.showsIn + window.getScreenPosition());
                     HostTest::setNormalised (*change.parameter, value);
                     ASSERT_TRUE (waitForChange (change.showsIn, before, 10)) << "the window did not show the change";
                     EXPECT_TRUE (other.holdsFocus()) << "the plug-in took the focus";
                     EXPECT_FALSE (focusIsInside (window));
+                    ASSERT_TRUE (noLoss());
 
                     const int keysBefore = other.keysReceived();
+                    auto keysArrived = [&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); };
                     type (typed);
-                    ASSERT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }))
-                        << "the keys did not reach the other window";
+                    waitUntil ([&] { return keysArrived() || watch->losses().isNotEmpty(); });
+                    ASSERT_TRUE (noLoss());
+                    ASSERT_TRUE (keysArrived()) << "the keys did not reach the other window";
                     checkAfterKeys();
                     EXPECT_EQ (bypass->getValue() > 0.5f, change.parameter == bypass && value > 0.5f) << "a key toggled bypass";
+                    ASSERT_TRUE (noLoss());
                 }
             }
         };
@@ -406,8 +426,8 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         // the field has the keys again.
         ASSERT_NO_FATAL_FAILURE (openFromMenu (7, nameField)); // 0 FACTORY, 1..5 its presets, separator, Save
         ASSERT_NO_FATAL_FAILURE (focusAway());
-        ASSERT_NO_FATAL_FAILURE (automate ([] {}));
-        ASSERT_TRUE (clickInPlugin (nameDialogPanel));
+        ASSERT_NO_FATAL_FAILURE (automate ("the name dialog", [] {}));
+        ASSERT_NO_FATAL_FAILURE (focusBack (nameDialogPanel));
         type ("Back");
         key (XK_Return);
         ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }))
@@ -422,11 +442,11 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         ASSERT_NO_FATAL_FAILURE (openFromMenu (10, {})); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
         ASSERT_NO_FATAL_FAILURE (focusAway());
         typed = "bc";
-        ASSERT_NO_FATAL_FAILURE (automate ([&]
+        ASSERT_NO_FATAL_FAILURE (automate ("the delete question", [&]
         {
             EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B";
         }));
-        ASSERT_TRUE (clickInPlugin (questionPanel));
+        ASSERT_NO_FATAL_FAILURE (focusBack (questionPanel));
         key (XK_Escape);
         EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }))
             << "Escape did not cancel the question";
