@@ -23,7 +23,7 @@ using HostTest::pump;
 class PluginWindowInput
 {
 public:
-    explicit PluginWindowInput (juce::Component& hostWindow) : window (hostWindow) {}
+    explicit PluginWindowInput (HostTest::EditorWindow& hostWindow) : window (hostWindow) {}
 
     /** The plug-in's own window is embedded in the host's. */
     bool isValid() const { return HostTest::countDescendantXWindows (window) > 0; }
@@ -64,7 +64,7 @@ public:
 private:
     juce::Point<int> screen (juce::Point<int> at) const { return window.getScreenPosition() + at; }
 
-    juce::Component& window;
+    HostTest::EditorWindow& window;
 };
 
 using HostTest::AudioThread;
@@ -129,10 +129,9 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {
-        HostTest::EditorWindow window (*editor);
         // Away from the origin other hosted-window tests use, since ctest may run them at once on
         // the same display and this test reads the screen.
-        window.setTopLeftPosition (680, 440);
+        HostTest::EditorWindow window (*editor, { 680, 440 });
         ASSERT_TRUE (window.waitForEmbeddedWindow());
         PluginWindowInput plugin (window);
         ASSERT_TRUE (plugin.isValid());
@@ -226,7 +225,7 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
         const bool bypassBefore = bypassed();
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE (plugin.key (XK_b));
-        ASSERT_TRUE (keysHandled());
+        ASSERT_TRUE (keysHandled()) << "two clicks on \"+\" did not show and hide the advanced panel";
         EXPECT_EQ (bypassed(), bypassBefore);
         setShortcuts (true);
         EXPECT_TRUE (plugin.keyShows (XK_b, false, [&] { return bypassed() != bypassBefore; }));
@@ -332,6 +331,8 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
 
     using namespace HostTest::XInput;
     using HostTest::waitUntil;
@@ -347,6 +348,7 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
 
     // Shown before the plug-in's window opens: a window manager may give a window it maps the focus.
     HostTest::OtherHostWindow other;
+    ASSERT_TRUE (other.shown);
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {
@@ -415,7 +417,7 @@ TEST (HostedEditorKeys, TypingAPresetNameUnderAWindowManagerNeverFiresAShortcut)
             clickInPlugin (nameDialogTitle);
             clickInPlugin (dimmedArea);
             type (" Drive");
-            click (other.getScreenBounds().getCentre());
+            EXPECT_TRUE (other.click());
             EXPECT_TRUE (waitUntil ([&] { return ! focusIsInside (window); }));
             clickInPlugin (nameDialogPanel);
             type (" Cab");

@@ -7,18 +7,54 @@
 
 #include <sys/ioctl.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <set>
 
 namespace HostTest
 {
+namespace
+{
+/** What placementProblem says of a window not mapped yet. */
+const std::string notShown = "it is not shown";
+} // namespace
+
 bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+bool haveWindowManager()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto windowNamedBy = [&] (::Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        ::Window named = 0;
+        // On a window gone the request fails (the tests ignore X errors).
+        if (XGetWindowProperty (display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success
+            && type == XA_WINDOW && format == 32 && count == 1)
+            named = (::Window) *reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return named;
+    };
+    // A manager that has quit leaves the root's property behind, naming a window that is gone.
+    const auto manager = windowNamedBy (DefaultRootWindow (display));
+    const bool running = manager != 0 && windowNamedBy (manager) == manager;
+    XCloseDisplay (display);
+    return running;
+}
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
@@ -48,11 +84,11 @@ void AudioThread::run()
     }
 }
 
-EditorWindow::EditorWindow (juce::AudioProcessorEditor& e) : editor (e)
+EditorWindow::EditorWindow (juce::AudioProcessorEditor& e, juce::Point<int> origin) : PlacedWindow (origin), editor (e)
 {
     setOpaque (true);
     addAndMakeVisible (editor);
-    setBounds (originX, originY, editor.getWidth(), editor.getHeight());
+    setBounds (origin.x, origin.y, editor.getWidth(), editor.getHeight());
     addToDesktop (0);
     setVisible (true);
 }
@@ -97,9 +133,8 @@ int countDescendantXWindows (juce::Component& topLevel)
 
 namespace
 {
-/** Whether the plug-in's window (below the host's XEmbed window, two levels down) is mapped and
-    the top-level window sits on the screen where its bounds say. */
-bool embeddedWindowIsViewableAt (juce::Component& topLevel)
+/** Whether the plug-in's window (below the host's XEmbed window, two levels down) is mapped. */
+bool embeddedWindowIsViewable (juce::Component& topLevel)
 {
     auto* peer = topLevel.getPeer();
     auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
@@ -130,18 +165,108 @@ bool embeddedWindowIsViewableAt (juce::Component& topLevel)
             XFree (hosts);
     }
 
-    int x = 0, y = 0;
-    ::Window child = 0;
-    const bool placed = XTranslateCoordinates (display, top, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0
-                     && juce::Point<int> (x, y) == topLevel.getScreenPosition();
     XCloseDisplay (display);
-    return viewable && placed;
+    return viewable;
 }
 } // namespace
 
-bool EditorWindow::waitForEmbeddedWindow (int timeoutMs)
+bool EditorWindow::waitForEmbeddedWindow()
 {
-    return waitUntil ([this] { return embeddedWindowIsViewableAt (*this) && showsDrawing (getScreenBounds()); }, timeoutMs);
+    return waitUntilPlaced() && waitUntil ([this] { return embeddedWindowIsViewable (*this) && showsDrawing (getScreenBounds()); });
+}
+
+PlacedWindow::PlacedWindow (juce::Point<int> p) : place (p) {}
+
+unsigned long PlacedWindow::xWindow() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+std::string PlacedWindow::whatIsWrong (std::optional<juce::Point<int>> clickPoint) const
+{
+    auto wrong = placementProblem (xWindow(), place);
+    if (wrong.empty() && getScreenPosition() != place)
+        wrong = "JUCE has it at " + getScreenPosition().toString().toStdString();
+    if (wrong.empty() && clickPoint.has_value() && ! XInput::landsIn (xWindow(), *clickPoint, &wrong))
+        wrong = "at " + clickPoint->toString().toStdString() + " is " + wrong;
+    return wrong;
+}
+
+void PlacedWindow::putBack()
+{
+    // Through JUCE, which passes a move on only when it takes the window to be elsewhere; the
+    // window manager then moves it and tells JUCE where it is. Raised through the X server
+    // directly: JUCE's toFront would ask the manager to give it the focus as well.
+    setTopLeftPosition (place.translated (1, 0));
+    setTopLeftPosition (place);
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XRaiseWindow (display, (::Window) xWindow());
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+
+bool PlacedWindow::waitUntilPlaced()
+{
+    return waitUntilInPlace ("the window to be shown at " + place.toString().toStdString() + " where the test put it",
+                             [this] { return whatIsWrong ({}); }, [this] { putBack(); });
+}
+
+bool PlacedWindow::readyForClickAt (juce::Point<int> p)
+{
+    return waitUntilInPlace ("the window the test put at " + place.toString().toStdString() + " to be there on top to click at "
+                                 + p.toString().toStdString(),
+                             [this, p] { return whatIsWrong (p); }, [this] { putBack(); });
+}
+
+bool waitUntilInPlace (const std::string& waitingFor, const std::function<std::string()>& whatIsWrong,
+                       const std::function<void()>& putBack)
+{
+    // A window manager takes a while over a move: asked again only now and then. A window not
+    // mapped yet is only waited for.
+    constexpr juce::uint32 putBackEveryMs = 300;
+    std::string first, last;
+    juce::uint32 lastPutBack = 0;
+    const bool inPlace = waitUntil ([&]
+    {
+        last = whatIsWrong();
+        if (last.empty() || last == notShown)
+            return last.empty();
+        if (first.empty())
+            first = last;
+        if (juce::Time::getMillisecondCounter() - lastPutBack >= putBackEveryMs)
+        {
+            putBack();
+            lastPutBack = juce::Time::getMillisecondCounter();
+        }
+        return false;
+    });
+    if (! inPlace)
+        ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for " << waitingFor << ", in vain: "
+                      << (first.empty() ? "" : "first " + first + "; at last ") << last;
+    else if (! first.empty()) // for the log of a run that fails later
+        std::cout << "note: waited for " << waitingFor << ": " << first << " at first, so it was put back" << std::endl;
+    return inPlace;
+}
+
+std::string placementProblem (unsigned long xWindow, juce::Point<int> place)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return "there is no display";
+    XWindowAttributes attributes {};
+    juce::Point<int> at;
+    ::Window child = 0;
+    std::string problem;
+    if (XGetWindowAttributes (display, (::Window) xWindow, &attributes) == 0 || attributes.map_state != IsViewable)
+        problem = notShown;
+    else if (XTranslateCoordinates (display, (::Window) xWindow, DefaultRootWindow (display), 0, 0, &at.x, &at.y, &child) == 0
+             || at != place)
+        problem = "it is at " + at.toString().toStdString();
+    XCloseDisplay (display);
+    return problem;
 }
 
 bool showsDrawing (juce::Rectangle<int> screenArea)
@@ -259,7 +384,7 @@ unsigned int buttonMask (unsigned int button) { return button == 1 ? Button1Mask
 void waitForPointer (juce::Point<int> p, unsigned int buttons)
 {
     PointerState state;
-    EXPECT_TRUE (waitUntil ([&]
+    ASSERT_TRUE (waitUntil ([&]
     {
         state = pointerState();
         return state.position == p && state.buttons == buttons && hostHasCaughtUp();
@@ -368,10 +493,47 @@ bool focusIsInside (juce::Component& topLevel)
     return inside;
 }
 
-bool clickToFocus (juce::Component& topLevel, juce::Point<int> screenPoint, unsigned int button)
+bool clickToFocus (EditorWindow& window, juce::Point<int> screenPoint, unsigned int button)
 {
+    if (! window.readyForClickAt (screenPoint))
+        return false;
     click (screenPoint, button);
-    return waitUntil ([&topLevel] { return focusIsInside (topLevel) && hostHasCaughtUp(); });
+    const bool focused = waitUntil ([&window] { return focusIsInside (window) && hostHasCaughtUp(); });
+    EXPECT_TRUE (focused) << "the X focus never came into the plug-in's window after a click at " << screenPoint.toString();
+    return focused;
+}
+
+bool landsIn (unsigned long xWindow, juce::Point<int> p, std::string* whatIsThere)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    // Down from the root through the window on top at the point, level by level.
+    const auto root = DefaultRootWindow (display);
+    bool inside = false;
+    ::Window topLevel = 0, deepest = 0;
+    for (::Window w = root;;)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (XTranslateCoordinates (display, root, w, p.x, p.y, &x, &y, &child) == 0 || child == 0)
+            break;
+        topLevel = topLevel == 0 ? child : topLevel;
+        deepest = child;
+        inside = inside || child == (::Window) xWindow;
+        w = child;
+    }
+    if (! inside && whatIsThere != nullptr)
+    {
+        XWindowAttributes attributes {};
+        juce::String there = "the desktop";
+        if (topLevel != 0 && XGetWindowAttributes (display, topLevel, &attributes) != 0)
+            there = "window 0x" + juce::String::toHexString ((juce::int64) deepest) + " in a top-level window at "
+                  + juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height).toString();
+        *whatIsThere = there.toStdString();
+    }
+    XCloseDisplay (display);
+    return inside;
 }
 } // namespace XInput
 
@@ -388,46 +550,79 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
     return n;
 }
 
-juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within)
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> within,
+                                  juce::Rectangle<int> leftOut)
 {
     juce::Rectangle<int> area;
     for (int y = within.getY(); y < within.getBottom(); ++y)
         for (int x = within.getX(); x < within.getRight(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            if (! leftOut.contains (x, y) && before.getPixelAt (x, y) != after.getPixelAt (x, y))
                 area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
     return area;
 }
 
-namespace
+juce::Rectangle<int> findCaret (juce::Rectangle<int> field)
 {
-/** True when two shots differ at most in a bar two pixels wide: a text caret, which blinks for as
-    long as its field has the focus, and never comes to rest as fades do. */
-bool sameButForACaret (const juce::Image& a, const juce::Image& b)
-{
-    constexpr int caretWidth = 2;
-    return a.isValid() && a.getBounds() == b.getBounds() && changedArea (a, b, a.getBounds()).getWidth() <= caretWidth;
+    // JUCE's caret is a bar 2 pixels wide and as tall as the font, shown and hidden every 380 ms;
+    // a fade over the field changes more than that. Seen at one place twice in a row: on and off.
+    constexpr int widest = 3, lowest = 10;
+    const auto caretShaped = [] (juce::Rectangle<int> r) { return r.getWidth() <= widest && r.getHeight() >= lowest; };
+    auto last = captureScreen (field);
+    juce::Rectangle<int> changed, candidate;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) eventTimeoutMs)
+    {
+        pump (60);
+        const auto now = captureScreen (field);
+        const auto change = changedArea (last, now, now.getBounds());
+        last = now;
+        if (change.isEmpty())
+            continue;
+        changed = change;
+        if (caretShaped (change) && change == candidate)
+            return change + field.getPosition();
+        candidate = caretShaped (change) ? change : juce::Rectangle<int>();
+    }
+    ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for a text caret to blink in the field at " << field.toString()
+                  << ", in vain: " << (changed.isEmpty() ? juce::String ("nothing changed there")
+                                                         : "the last change there covered " + (changed + field.getPosition()).toString());
+    return {};
 }
-} // namespace
 
-juce::Image settledCapture (juce::Rectangle<int> screenArea)
+juce::Image settledCapture (juce::Rectangle<int> screenArea, juce::Rectangle<int> caret)
 {
     // Still across several captures that span a few of the plug-in's animation timer periods, so
     // one late timer on a busy machine does not pass for the end of a fade.
     constexpr int stillCaptures = 4;
+    const auto leftOut = caret - screenArea.getPosition();
     auto last = captureScreen (screenArea);
-    int still = 1;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) eventTimeoutMs;
-    while (still < stillCaptures && juce::Time::getMillisecondCounter() < end)
+    juce::Rectangle<int> changed;
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int still = 1; still < stillCaptures;)
     {
+        if (! last.isValid())
+        {
+            ADD_FAILURE() << "no shot of the screen over " << screenArea.toString();
+            break;
+        }
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) eventTimeoutMs)
+        {
+            ADD_FAILURE() << "waited " << eventTimeoutMs / 1000 << " s for the screen over " << screenArea.toString()
+                          << " to hold still" << (caret.isEmpty() ? juce::String() : " but for the caret at " + caret.toString())
+                          << ", in vain: it kept changing over " << (changed + screenArea.getPosition()).toString();
+            break;
+        }
         pump (60);
         auto now = captureScreen (screenArea);
-        still = sameButForACaret (last, now) ? still + 1 : 1;
+        const auto change = changedArea (last, now, now.getBounds(), leftOut);
+        changed = change.isEmpty() ? changed : change;
+        still = change.isEmpty() ? still + 1 : 1;
         last = now;
     }
     return last;
 }
 
-OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds)
+OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds) : PlacedWindow (screenBounds.getPosition())
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -435,32 +630,24 @@ OtherHostWindow::OtherHostWindow (juce::Rectangle<int> screenBounds)
     addToDesktop (0);
     setVisible (true);
 
-    // A window manager may place a new window where it likes: once mapped, it is moved back.
-    const auto mappedAt = [this]
-    {
-        auto* display = XOpenDisplay (nullptr);
-        juce::Point<int> at { -1, -1 };
-        XWindowAttributes attributes {};
-        const auto w = (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
-        ::Window child = 0;
-        if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable)
-            XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &at.x, &at.y, &child);
-        XCloseDisplay (display);
-        return at;
-    };
-    EXPECT_TRUE (waitUntil ([&]
-    {
-        if (mappedAt() == screenBounds.getPosition())
-            return true;
-        setTopLeftPosition (screenBounds.getPosition().translated (1, 0)); // a move JUCE will pass on
-        setTopLeftPosition (screenBounds.getPosition());
-        return false;
-    })) << "the window manager keeps the window at " << mappedAt().toString();
-    EXPECT_TRUE (waitUntil ([this]
+    if (! waitUntilPlaced())
+        return;
+    const bool drawn = waitUntil ([this]
     {
         const auto shot = captureScreen (getScreenBounds().withSizeKeepingCentre (1, 1));
         return shot.isValid() && shot.getPixelAt (0, 0) == juce::Colours::darkcyan;
-    })) << "the window is not drawn";
+    });
+    EXPECT_TRUE (drawn) << "the window is not drawn";
+    shown = drawn;
+}
+
+bool OtherHostWindow::click()
+{
+    const auto centre = juce::Rectangle<int> (place.x, place.y, getWidth(), getHeight()).getCentre();
+    if (! readyForClickAt (centre))
+        return false;
+    XInput::click (centre);
+    return true;
 }
 
 OtherHostWindow::~OtherHostWindow() { removeFromDesktop(); }
@@ -474,6 +661,73 @@ bool OtherHostWindow::keyPressed (const juce::KeyPress&)
 }
 
 bool OtherHostWindow::holdsFocus() const { return getPeer() != nullptr && getPeer()->isFocused(); }
+
+struct FocusLossWatch::Connection
+{
+    ::Display* display = nullptr;
+    ::Window window = 0;
+};
+
+FocusLossWatch::FocusLossWatch (unsigned long xWindow, const juce::String& firstStep)
+    : connection (std::make_unique<Connection>()), currentStep (firstStep)
+{
+    // Another client may select a window's focus events too; its own client's choice stays.
+    connection->display = XOpenDisplay (nullptr);
+    connection->window = (::Window) xWindow;
+    if (connection->display != nullptr)
+    {
+        XSelectInput (connection->display, connection->window, FocusChangeMask);
+        XSync (connection->display, False);
+    }
+}
+
+FocusLossWatch::~FocusLossWatch()
+{
+    if (connection->display != nullptr)
+        XCloseDisplay (connection->display);
+}
+
+void FocusLossWatch::step (const juce::String& name)
+{
+    read();
+    currentStep = name;
+}
+
+juce::String FocusLossWatch::losses()
+{
+    read();
+    return found.joinIntoString ("\n");
+}
+
+void FocusLossWatch::read()
+{
+    auto* display = connection->display;
+    if (display == nullptr)
+    {
+        found.addIfNotAlreadyThere ("no X connection to watch the focus on");
+        return;
+    }
+    // After a round trip every event the server has sent so far is in the queue.
+    XSync (display, False);
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+        const auto& focus = event.xfocus;
+        const bool byGrab = focus.mode == NotifyGrab || focus.mode == NotifyUngrab;
+        const bool staysWithin = focus.detail == NotifyInferior || focus.detail == NotifyPointer;
+        if (event.type != FocusOut || byGrab || staysWithin)
+            continue;
+        ::Window now = 0;
+        int revert = 0;
+        XGetInputFocus (display, &now, &revert);
+        const char* details[] = { "Ancestor", "Virtual", "Inferior", "Nonlinear", "NonlinearVirtual",
+                                  "Pointer", "PointerRoot", "DetailNone" };
+        const juce::String detail = focus.detail >= 0 && focus.detail < 8 ? details[focus.detail] : "?";
+        found.add ("during " + currentStep + " (FocusOut, Notify" + detail + (focus.mode == NotifyWhileGrabbed ? ", while grabbed" : "")
+                   + "); the focus is now on window 0x" + juce::String::toHexString ((juce::int64) now));
+    }
+}
 
 void withHostedEditor (juce::AudioPluginInstance& instance, const std::function<void (EditorWindow&)>& steps)
 {

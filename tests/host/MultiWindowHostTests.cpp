@@ -74,8 +74,7 @@ struct OpenInstance
         editor.reset (instance->createEditorIfNeeded());
         if (editor != nullptr)
         {
-            window = std::make_unique<HostTest::EditorWindow> (*editor);
-            window->setTopLeftPosition (origin);
+            window = std::make_unique<HostTest::EditorWindow> (*editor, origin);
         }
     }
 
@@ -125,7 +124,10 @@ bool windowWorks (OpenInstance& open)
 
     const bool wasBypassed = open.bypassed();
     const auto footswitchBefore = HostTest::settledCapture (open.screen (bypassArea));
-    HostTest::XInput::click (open.window->getScreenPosition() + bypassFootswitch);
+    const auto footswitch = open.window->getScreenPosition() + bypassFootswitch;
+    if (! open.window->readyForClickAt (footswitch))
+        return false;
+    HostTest::XInput::click (footswitch);
     if (! waitUntil ([&] { return open.bypassed() != wasBypassed; }))
     {
         ADD_FAILURE() << "the click did not reach the plug-in";
@@ -144,6 +146,8 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
 
     struct Case { const char* name; int closed; bool deleteInstance; };
     for (auto c : { Case { "close the first window", 0, false }, Case { "close the second window", 1, false },
@@ -156,7 +160,7 @@ TEST (HostedEditorWindows, ClosingOrDeletingOneLeavesTheOtherWorking)
         for (auto& o : open)
         {
             ASSERT_NE (o->window, nullptr);
-            ASSERT_TRUE (o->window->waitForEmbeddedWindow());
+            ASSERT_TRUE (o->window->waitForEmbeddedWindow()) << "the plug-in's window never showed its drawing";
         }
         for (auto& o : open)
             ASSERT_TRUE (windowWorks (*o));
@@ -180,6 +184,7 @@ const juce::Point<int> background { 256, 500 };
 const juce::Point<int> presetNameButton { 256, 32 };
 juce::Point<int> menuRow (int row) { return { 259, 55 + 4 + row * 28 + 14 }; }
 const juce::Point<int> nameDialogPanel { 16 + 8, 168 + 140 };
+const juce::Rectangle<int> nameField { 16 + 24, 168 + 96, 432, 32 }; // it has the focus once the dialog shows
 const juce::Point<int> questionPanel { 16 + 8, 174 + 100 };
 const juce::Rectangle<int> presetMenuArea { 56, 60, 406, 240 };
 const juce::Rectangle<int> topBarName { 168, 15, 176, 34 }; // the edited mark shows here
@@ -190,7 +195,11 @@ const juce::Rectangle<int> aboveTheDialogs { 0, 70, 512, 90 }; // the bypass dim
 struct FocusTaker
 {
     virtual ~FocusTaker() = default;
-    virtual juce::Point<int> clickPoint() const = 0;
+    /** Whether it showed where the test put it; its constructor has failed the test when not. */
+    virtual bool shown() = 0;
+    /** Clicks it where the test put it, once it is there on top; false when it never was. */
+    virtual bool click() = 0;
+    virtual unsigned long xWindow() = 0;
     virtual bool holdsFocus() = 0;
     virtual int keysReceived() = 0;
 };
@@ -198,7 +207,9 @@ struct FocusTaker
 /** Another top-level window of the host. */
 struct HostWindow : FocusTaker
 {
-    juce::Point<int> clickPoint() const override { return window.getScreenBounds().getCentre(); }
+    bool shown() override { return window.shown; }
+    bool click() override { return window.click(); }
+    unsigned long xWindow() override { return window.xWindow(); }
     bool holdsFocus() override { return window.holdsFocus(); }
     int keysReceived() override { return window.keysReceived; }
     HostTest::OtherHostWindow window;
@@ -210,24 +221,25 @@ struct OtherApplicationWindow : FocusTaker
     OtherApplicationWindow()
     {
         display = XOpenDisplay (nullptr);
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 760, 300, 240, 160, 0, 0, 0x406080);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), placed.getX(), placed.getY(),
+                                      (unsigned) placed.getWidth(), (unsigned) placed.getHeight(), 0, 0, 0x406080);
         XSelectInput (display, window, KeyPressMask);
         XWMHints hints {};
         hints.flags = InputHint;
         hints.input = True;
         XSetWMHints (display, window, &hints);
+        // The window itself at its place, the window manager's frame around it.
         XSizeHints placement {};
-        placement.flags = USPosition;
-        placement.x = 760;
-        placement.y = 300;
+        placement.flags = USPosition | PWinGravity;
+        placement.x = placed.getX();
+        placement.y = placed.getY();
+        placement.win_gravity = StaticGravity;
         XSetWMNormalHints (display, window, &placement);
         XMapWindow (display, window);
         XSync (display, False);
-        EXPECT_TRUE (HostTest::waitUntil ([this]
-        {
-            XWindowAttributes attributes {};
-            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-        })) << "the window manager never showed the window";
+        isShown = HostTest::waitUntilInPlace (
+            "the other application's window to be shown at " + placed.getPosition().toString().toStdString(),
+            [this] { return HostTest::placementProblem (window, placed.getPosition()); }, [this] { putBack(); });
     }
 
     ~OtherApplicationWindow() override
@@ -236,13 +248,35 @@ struct OtherApplicationWindow : FocusTaker
         XCloseDisplay (display);
     }
 
-    juce::Point<int> clickPoint() const override
+    bool shown() override { return isShown; }
+
+    bool click() override
     {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates (display, window, DefaultRootWindow (display), 120, 80, &x, &y, &child);
-        return { x, y };
+        const auto centre = placed.getCentre();
+        const bool ready = HostTest::waitUntilInPlace (
+            "the other application's window to be at " + placed.getPosition().toString().toStdString() + " on top to click at "
+                + centre.toString().toStdString(),
+            [this, centre]
+            {
+                auto wrong = HostTest::placementProblem (window, placed.getPosition());
+                if (wrong.empty() && ! HostTest::XInput::landsIn (window, centre, &wrong))
+                    wrong = "at " + centre.toString().toStdString() + " is " + wrong;
+                return wrong;
+            },
+            [this] { putBack(); });
+        if (ready)
+            HostTest::XInput::click (centre);
+        return ready;
     }
+
+    void putBack()
+    {
+        XMoveWindow (display, window, placed.getX(), placed.getY());
+        XRaiseWindow (display, window);
+        XSync (display, False);
+    }
+
+    unsigned long xWindow() override { return window; }
 
     bool holdsFocus() override
     {
@@ -263,8 +297,10 @@ struct OtherApplicationWindow : FocusTaker
         return keys;
     }
 
+    const juce::Rectangle<int> placed { 760, 300, 240, 160 };
     ::Display* display = nullptr;
     ::Window window = 0;
+    bool isShown = false;
     int keys = 0;
 };
 
@@ -282,11 +318,13 @@ std::unique_ptr<juce::XmlElement> stateOf (juce::AudioPluginInstance& instance)
 
 /** With a dialog open and another window holding the focus, the host flips Bypass, Filters
     Placement and Channel Mode as automation does, each on and back; every change shows in the
-    plug-in's window, the focus stays where it was and keys typed there arrive there. Then a
-    click on the dialog brings the focus back to it. */
+    plug-in's window, the focus stays where it was, never leaving the other window in between,
+    and keys typed there arrive there. Then a click on the dialog brings the focus back to it.
+    Stops at the first thing that does not happen: all after it would wait out their deadlines. */
 void hostChangesNeverTakeTheFocus (FocusTaker& other)
 {
     using namespace HostTest::XInput;
+    ASSERT_TRUE (other.shown());
     auto loaded = HostTest::load();
     ASSERT_NE (loaded, nullptr);
     auto& instance = *loaded;
@@ -306,7 +344,7 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         {
             return waitUntil ([&] { return HostTest::differingPixels (before, shot (area)) > pixels; });
         };
-        auto openFromMenu = [&] (int row)
+        auto openFromMenu = [&] (int row, juce::Rectangle<int> focusedField)
         {
             const auto noMenu = HostTest::settledCapture (window.getScreenBounds());
             ASSERT_TRUE (clickInPlugin (presetNameButton));
@@ -315,13 +353,37 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
             const auto menu = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
             ASSERT_TRUE (clickInPlugin (menuRow (row)));
             ASSERT_TRUE (waitForChange (aboveTheDialogs, menu, 1000)) << "no dialog";
-            HostTest::settledCapture (window.getScreenBounds());
+            juce::Rectangle<int> caret;
+            if (! focusedField.isEmpty())
+            {
+                caret = HostTest::findCaret (focusedField + window.getScreenPosition());
+                ASSERT_FALSE (caret.isEmpty());
+            }
+            HostTest::settledCapture (window.getScreenBounds(), caret);
+        };
+
+        // From the click that moves the focus away to the click that brings it back, the other
+        // window must not lose the focus at any moment, not only when a step checks.
+        std::unique_ptr<HostTest::FocusLossWatch> watch;
+        auto noLoss = [&]
+        {
+            const auto losses = watch->losses();
+            EXPECT_TRUE (losses.isEmpty()) << "the other window lost the focus " << losses;
+            return losses.isEmpty();
         };
         auto focusAway = [&]
         {
-            click (other.clickPoint());
+            watch = std::make_unique<HostTest::FocusLossWatch> (other.xWindow(), "the click that moved the focus away");
+            ASSERT_TRUE (other.click());
             ASSERT_TRUE (waitUntil ([&] { return other.holdsFocus() && ! focusIsInside (window); }))
                 << "the other window never got the focus";
+            watch->step ("the wait after the focus moved away");
+        };
+        auto focusBack = [&] (juce::Point<int> p)
+        {
+            ASSERT_TRUE (noLoss());
+            watch.reset();
+            ASSERT_TRUE (clickInPlugin (p));
         };
 
         // Each change, once the window shows it: the focus did not move, and keys go to the other window.
@@ -329,27 +391,31 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         const Change changes[] = { { bypass, aboveTheDialogs, "Bypass" },
                                    { filters, topBarName, "Filters Placement" },
                                    { channels, topBarName, "Channel Mode" } };
-        auto automate = [&] (const std::function<void()>& checkAfterKeys)
+        auto automate = [&] (const char* dialog, const std::function<void()>& checkAfterKeys)
         {
             for (const auto& change : changes)
             {
                 for (float value : { 1.0f, 0.0f })
                 {
-                    SCOPED_TRACE (juce::String (change.name) + " " + juce::String (value));
-                    if (! other.holdsFocus()) // taken by an earlier change: give each its own chance to fail
-                        focusAway();
+                    const auto step = juce::String (change.name) + " " + juce::String (value);
+                    SCOPED_TRACE (step);
+                    watch->step (step + " with " + dialog + " open");
                     const auto before = HostTest::settledCapture (change.showsIn + window.getScreenPosition());
                     HostTest::setNormalised (*change.parameter, value);
                     ASSERT_TRUE (waitForChange (change.showsIn, before, 10)) << "the window did not show the change";
                     EXPECT_TRUE (other.holdsFocus()) << "the plug-in took the focus";
                     EXPECT_FALSE (focusIsInside (window));
+                    ASSERT_TRUE (noLoss());
 
                     const int keysBefore = other.keysReceived();
+                    auto keysArrived = [&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); };
                     type (typed);
-                    EXPECT_TRUE (waitUntil ([&] { return other.keysReceived() >= keysBefore + juce::String (typed).length(); }))
-                        << "the keys did not reach the other window";
+                    waitUntil ([&] { return keysArrived() || watch->losses().isNotEmpty(); });
+                    ASSERT_TRUE (noLoss());
+                    ASSERT_TRUE (keysArrived()) << "the keys did not reach the other window";
                     checkAfterKeys();
                     EXPECT_EQ (bypass->getValue() > 0.5f, change.parameter == bypass && value > 0.5f) << "a key toggled bypass";
+                    ASSERT_TRUE (noLoss());
                 }
             }
         };
@@ -358,13 +424,14 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
 
         // The preset-name dialog: nothing typed elsewhere reaches its field; back in the window
         // the field has the keys again.
-        openFromMenu (7); // 0 FACTORY, 1..5 its presets, separator, Save
-        focusAway();
-        automate ([] {});
-        ASSERT_TRUE (clickInPlugin (nameDialogPanel));
+        ASSERT_NO_FATAL_FAILURE (openFromMenu (7, nameField)); // 0 FACTORY, 1..5 its presets, separator, Save
+        ASSERT_NO_FATAL_FAILURE (focusAway());
+        ASSERT_NO_FATAL_FAILURE (automate ("the name dialog", [] {}));
+        ASSERT_NO_FATAL_FAILURE (focusBack (nameDialogPanel));
         type ("Back");
         key (XK_Return);
-        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }));
+        ASSERT_TRUE (waitUntil ([] { return userPresetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.havrel") == 1; }))
+            << "no preset saved";
         const auto saved = userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.havrel")[0].getFileNameWithoutExtension();
         EXPECT_TRUE (saved.endsWith ("Back")) << saved;
         EXPECT_FALSE (saved.containsAnyOf (juce::String (typed) + juce::String (typed).toUpperCase())) << saved;
@@ -372,11 +439,14 @@ void hostChangesNeverTakeTheFocus (FocusTaker& other)
         // The delete question, which lets the shortcuts act: B and C typed elsewhere do nothing here.
         const auto slotB = stateOf (instance)->getChildByName ("STATE_B")->getAllSubText();
         const auto withoutDialog = HostTest::settledCapture (aboveTheDialogs + window.getScreenPosition());
-        openFromMenu (10); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
-        focusAway();
+        ASSERT_NO_FATAL_FAILURE (openFromMenu (10, {})); // 0 FACTORY, 1..5, 6 USER, 7 the saved one, separator, Save, Delete
+        ASSERT_NO_FATAL_FAILURE (focusAway());
         typed = "bc";
-        automate ([&] { EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B"; });
-        ASSERT_TRUE (clickInPlugin (questionPanel));
+        ASSERT_NO_FATAL_FAILURE (automate ("the delete question", [&]
+        {
+            EXPECT_EQ (stateOf (instance)->getChildByName ("STATE_B")->getAllSubText(), slotB) << "C copied over slot B";
+        }));
+        ASSERT_NO_FATAL_FAILURE (focusBack (questionPanel));
         key (XK_Escape);
         EXPECT_TRUE (waitUntil ([&] { return HostTest::differingPixels (withoutDialog, shot (aboveTheDialogs)) == 0; }))
             << "Escape did not cancel the question";
@@ -390,6 +460,8 @@ TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherHostW
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
     HostWindow other;
     hostChangesNeverTakeTheFocus (other);
 }
@@ -398,6 +470,8 @@ TEST (HostedEditorWindows, HostChangesWithADialogOpenLeaveTheFocusInAnotherAppli
 {
     if (! HostTest::haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (! HostTest::haveWindowManager())
+        FAIL() << HostTest::noWindowManager;
     OtherApplicationWindow other;
     hostChangesNeverTakeTheFocus (other);
 }

@@ -11,8 +11,10 @@ namespace
 // Editor geometry: the preset-name button, and the menu's rows (28 pixels, 4 below its top edge).
 const juce::Point<int> presetNameButtonCentre { 256, 32 };
 constexpr int menuLeft = 56, menuTop = 55, menuWidth = 406, menuRowHeight = 28, menuMargin = 4;
-// The preset-name dialog (480 x 192, centred in the 512 x 528 editor) and its CONFIRM button.
+// The preset-name dialog (480 x 192, centred in the 512 x 528 editor): its CONFIRM button, and its
+// name field, which has the focus once the dialog shows.
 const juce::Point<int> nameDialogConfirmCentre { 16 + 102 + 64, 168 + 148 + 16 };
+const juce::Rectangle<int> nameField { 16 + 24, 168 + 96, 432, 32 };
 
 juce::Point<int> menuRowCentre (int row)
 {
@@ -35,14 +37,22 @@ void clickEditorAt (juce::Point<int> editorPoint)
 }
 
 /** Clicks a point once the editor has settled, waits until an area of it has changed (a menu or
-    a dialog has appeared), then until it holds still where it ends up, ready for the next click. */
-void clickAndWaitForChange (juce::Point<int> editorPoint, juce::Rectangle<int> area, const char* what)
+    a dialog has appeared), then until it holds still where it ends up, ready for the next click:
+    all but the caret of a field that came with the focus, which blinks for as long as it has it. */
+void clickAndWaitForChange (juce::Point<int> editorPoint, juce::Rectangle<int> area, const char* what,
+                            juce::Rectangle<int> focusedField = {})
 {
     const auto before = HostTest::settledCapture (editorOnScreen);
     clickEditorAt (editorPoint);
-    EXPECT_TRUE (waitUntil ([&] { return differingPixels (before, HostTest::captureScreen (editorOnScreen), area, 4) > 200; }))
+    ASSERT_TRUE (waitUntil ([&] { return differingPixels (before, HostTest::captureScreen (editorOnScreen), area, 4) > 200; }))
         << what << " did not appear";
-    HostTest::settledCapture (editorOnScreen);
+    juce::Rectangle<int> caret;
+    if (! focusedField.isEmpty())
+    {
+        caret = HostTest::findCaret (focusedField + editorOnScreen.getPosition());
+        ASSERT_FALSE (caret.isEmpty());
+    }
+    HostTest::settledCapture (editorOnScreen, caret);
 }
 } // namespace
 
@@ -73,11 +83,11 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     withHostedEditor (*first, [&] (HostTest::EditorWindow&)
     {
         const auto atStart = valuesOf (*first);
-        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
+        ASSERT_NO_FATAL_FAILURE (clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu"));
         clickEditorAt (menuRowCentre (3));
         EXPECT_TRUE (waitUntil ([&] { return valuesOf (*first) != atStart; })) << "Glue Factory did not load";
-        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
-        clickAndWaitForChange (menuRowCentre (7), belowTheMenu, "the name dialog");
+        ASSERT_NO_FATAL_FAILURE (clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu"));
+        ASSERT_NO_FATAL_FAILURE (clickAndWaitForChange (menuRowCentre (7), belowTheMenu, "the name dialog", nameField));
         clickEditorAt (nameDialogConfirmCentre);
         EXPECT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }));
     });
@@ -89,7 +99,7 @@ TEST (HostedPresetMenu, AUserPresetSavedInOneInstanceIsListedInAnotherInstancesM
     // Second instance: its menu now has a USER group after the factory one; choosing its row loads it.
     withHostedEditor (*second, [&] (HostTest::EditorWindow&)
     {
-        clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu");
+        ASSERT_NO_FATAL_FAILURE (clickAndWaitForChange (presetNameButtonCentre, menuArea, "the preset menu"));
         clickEditorAt (menuRowCentre (7)); // 0 FACTORY, 1..5 its presets, 6 USER, 7 "My Preset"
         EXPECT_TRUE (waitUntil ([&] { return valuesOf (*second) == glueValues; }));
     });

@@ -34,8 +34,7 @@ struct HostedWindow
         editor.reset (instance.createEditorIfNeeded());
         if (editor == nullptr)
             return;
-        window = std::make_unique<HostTest::EditorWindow> (*editor);
-        window->setTopLeftPosition (origin);
+        window = std::make_unique<HostTest::EditorWindow> (*editor, origin);
     }
 
     ~HostedWindow()
