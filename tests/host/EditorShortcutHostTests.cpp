@@ -129,8 +129,8 @@ TEST (HostedEditorKeys, ShortcutsWorkThroughRealKeyEvents)
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {
-        // Away from the origin other hosted-window tests use, since ctest may run them at once on
-        // the same display and this test reads the screen.
+        // Away from the origin the other hosted-window tests use: this test reads the screen, and
+        // a window another test process leaves behind a moment too long must not cover it.
         HostTest::EditorWindow window (*editor, { 680, 440 });
         ASSERT_TRUE (window.waitForEmbeddedWindow());
         PluginWindowInput plugin (window);
