@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// GCC 12's LeakSanitizer takes a module's dynamic TLS block that starts 16 bytes into a page for
+// one with a header in front, reads garbage bounds from the memory before it and crashes at exit.
+// glibc allocates the hosted plug-in's block with malloc, so where it lands is chance: leave the
+// tracking to glibc, whose own bookkeeping keeps those blocks reachable for the leak check.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace
 {
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
