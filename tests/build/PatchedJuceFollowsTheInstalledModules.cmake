@@ -66,8 +66,12 @@ execute_process (
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
-if (result EQUAL 0 OR NOT output MATCHES "does not[ \n]+apply" OR output MATCHES "different line endings")
+# CMake wraps its messages where the paths in them make the lines long, so match across any spacing.
+string (REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+if (result EQUAL 0)
     message (FATAL_ERROR "a patch applied to code it was not written for:\n${output}")
+elseif (NOT flat MATCHES "does not apply" OR flat MATCHES "different line endings")
+    message (FATAL_ERROR "the configure failed, but not by saying the patch does not apply:\n${output}")
 endif()
 
 file (REMOVE_RECURSE "${FOLDER}")
