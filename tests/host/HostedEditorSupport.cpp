@@ -185,11 +185,9 @@ unsigned long PlacedWindow::xWindow() const
 
 std::string PlacedWindow::whatIsWrong (std::optional<juce::Point<int>> clickPoint) const
 {
-    auto wrong = placementProblem (xWindow(), place);
+    auto wrong = clickPoint.has_value() ? clickProblem (xWindow(), place, *clickPoint) : placementProblem (xWindow(), place);
     if (wrong.empty() && getScreenPosition() != place)
         wrong = "JUCE has it at " + getScreenPosition().toString().toStdString();
-    if (wrong.empty() && clickPoint.has_value() && ! XInput::landsIn (xWindow(), *clickPoint, &wrong))
-        wrong = "at " + clickPoint->toString().toStdString() + " is " + wrong;
     return wrong;
 }
 
@@ -267,6 +265,14 @@ std::string placementProblem (unsigned long xWindow, juce::Point<int> place)
         problem = "it is at " + at.toString().toStdString();
     XCloseDisplay (display);
     return problem;
+}
+
+std::string clickProblem (unsigned long xWindow, juce::Point<int> place, juce::Point<int> clickPoint)
+{
+    auto wrong = placementProblem (xWindow, place);
+    if (wrong.empty() && ! XInput::landsIn (xWindow, clickPoint, &wrong))
+        wrong = "at " + clickPoint.toString().toStdString() + " is " + wrong;
+    return wrong;
 }
 
 bool showsDrawing (juce::Rectangle<int> screenArea)

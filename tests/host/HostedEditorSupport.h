@@ -165,6 +165,10 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = eventTim
     the screen); empty when nothing does. */
 std::string placementProblem (unsigned long xWindow, juce::Point<int> place);
 
+/** What keeps a click at a screen point from landing in a top-level X window the test put at a
+    place: the window is not there, or another is on top at the point; empty when nothing does. */
+std::string clickProblem (unsigned long xWindow, juce::Point<int> place, juce::Point<int> clickPoint);
+
 /** Runs the message loop until a window the test has placed is as wanted (the check says what is
     wrong, empty when nothing is), putting it back now and then while not. False, with a failure
     that says what it waited for and what was wrong, when the time is up. */

@@ -256,14 +256,7 @@ struct OtherApplicationWindow : FocusTaker
         const bool ready = HostTest::waitUntilInPlace (
             "the other application's window to be at " + placed.getPosition().toString().toStdString() + " on top to click at "
                 + centre.toString().toStdString(),
-            [this, centre]
-            {
-                auto wrong = HostTest::placementProblem (window, placed.getPosition());
-                if (wrong.empty() && ! HostTest::XInput::landsIn (window, centre, &wrong))
-                    wrong = "at " + centre.toString().toStdString() + " is " + wrong;
-                return wrong;
-            },
-            [this] { putBack(); });
+            [this, centre] { return HostTest::clickProblem (window, placed.getPosition(), centre); }, [this] { putBack(); });
         if (ready)
             HostTest::XInput::click (centre);
         return ready;

@@ -27,6 +27,14 @@ juce::String slotTextWith (const juce::String& slotText, const juce::StringPairA
     return blob.toBase64Encoding();
 }
 
+/** Gives both slots settings of their own: slot A's present ones with some values replaced in each. */
+void setSlotSettings (juce::XmlElement& ours, const juce::StringPairArray& aValues, const juce::StringPairArray& bValues)
+{
+    const auto slotAText = ours.getChildByName ("STATE_A")->getAllSubText();
+    ours.getChildByName ("STATE_A")->getFirstChildElement()->setText (slotTextWith (slotAText, aValues));
+    ours.getChildByName ("STATE_B")->getFirstChildElement()->setText (slotTextWith (slotAText, bValues));
+}
+
 juce::String slotParamValue (const juce::XmlElement& ours, const char* slotChild, const char* id)
 {
     juce::MemoryBlock blob;
@@ -160,12 +168,10 @@ TEST (HostedSlotState, AStateNeitherOfWhoseSlotsCanBeReadChangesNothing)
     const auto initial = stateOf (*instance);
     auto ours = pluginElement (initial);
     ASSERT_NE (ours, nullptr);
-    const auto defaultText = ours->getChildByName ("STATE_A")->getAllSubText();
     juce::StringPairArray aValues, bValues;
     aValues.set ("inputGain", "3.0");
     bValues.set ("inputGain", "-6.0");
-    ours->getChildByName ("STATE_A")->getFirstChildElement()->setText (slotTextWith (defaultText, aValues));
-    ours->getChildByName ("STATE_B")->getFirstChildElement()->setText (slotTextWith (defaultText, bValues));
+    setSlotSettings (*ours, aValues, bValues);
     ours->setAttribute ("isStateA", "0");
     ours->setAttribute ("uiShortcutsEnabled", "0");
     ours->setAttribute ("slotPresetA", "User/Alpha");
@@ -210,13 +216,11 @@ TEST (HostedEditorSlots, ARestoreWithTheWindowOpenShowsTheLiveSlotAndTheNextPres
     const auto initial = stateOf (*instance);
     auto ours = pluginElement (initial);
     ASSERT_NE (ours, nullptr);
-    const auto defaultText = ours->getChildByName ("STATE_A")->getAllSubText();
     juce::StringPairArray aValues, bValues;
     aValues.set ("inputGain", "3.0");
     bValues.set ("inputGain", "-6.0");
     bValues.set ("snapPedalSnap", "80.0");
-    ours->getChildByName ("STATE_A")->getFirstChildElement()->setText (slotTextWith (defaultText, aValues));
-    ours->getChildByName ("STATE_B")->getFirstChildElement()->setText (slotTextWith (defaultText, bValues));
+    setSlotSettings (*ours, aValues, bValues);
     ours->setAttribute ("slotPresetA", "User/Alpha");
     ours->setAttribute ("slotPresetB", "User/Kick");
     for (auto* slot : { "A", "B" })
