@@ -75,6 +75,7 @@ void QuarvelAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& 
         if (bypassParameter != nullptr && bypassParameter->getValue() != keep)
             bypassParameter->setValueNotifyingHost (keep);
 
+        presetStore->rememberPresetFile (k, file);
         mirror.presetKey = k;
         audioProcessor.setSlotPresetName (slot, k);
 
@@ -196,6 +197,7 @@ void QuarvelAudioProcessorEditor::saveUserPreset (const juce::String& name)
         return;
     }
 
+    presetStore->rememberPresetFile ("User/" + name, file);
     rebuildPresetList();
     loadPresetIntoActiveSlot ("User/" + name);
 }
@@ -224,9 +226,10 @@ void QuarvelAudioProcessorEditor::confirmDeletePreset()
 
     if (auto& confirm = presetFlowDialogs().confirm)
     {
-        // The file the slot's preset loads from, by loading's own rule: a key that reached its file
-        // through loading's fallback deletes that file.
-        const auto file = presetFileForKey (key);
+        // The file the slot's preset came from: what this instance loaded or saved under the key,
+        // else the key's own file. Resolving the key again cannot tell a fallback load from a file
+        // another instance removed, and the latter would reach another preset.
+        const auto file = presetStore != nullptr ? presetStore->presetFileOf (key) : juce::File();
         const juce::Component::SafePointer<QuarvelAudioProcessorEditor> safe (this);
         confirm (this, "Delete Preset", "Are you sure you want to permanently delete\n\"" + key + "\"?", "Delete",
                  "Cancel", [safe, slot, key, file] (int result) { handleDeletePresetResult (safe, result, slot, key, file); });

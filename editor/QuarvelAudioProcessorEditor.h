@@ -338,8 +338,8 @@ private:
     // Dialog results, through weak pointers
     static void handleSavePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
                                         juce::String& typedName);
-    /** slot, key and file are those the question named (the file the key loaded from when it was
-        asked): the answer acts on them, whatever changed meanwhile. */
+    /** slot, key and file are those the question named (the file the slot's preset came from when
+        it was asked): the answer acts on them, whatever changed meanwhile. */
     static void handleDeletePresetResult (juce::Component::SafePointer<QuarvelAudioProcessorEditor>, int result,
                                           int slot, const juce::String& key, const juce::File& file);
     /** A one-button notice that needs no answer. */

@@ -76,6 +76,12 @@ bool couldLeaveFolder (const juce::String& key)
     return false;
 }
 
+/** A key as every lookup reads it: trimmed, "/" separated. */
+juce::String normalisedKey (const juce::String& key)
+{
+    return key.trim().replaceCharacter ('\\', '/');
+}
+
 /** folder/relative, without File::getChildFile's reading of a leading "~" or "../". */
 juce::File childFile (const juce::File& folder, const juce::String& relative)
 {
@@ -223,7 +229,7 @@ juce::File PresetStore::userPresetFile (const juce::String& name) const
 
 juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
 {
-    const auto k = keyOrName.trim().replaceCharacter ('\\', '/');
+    const auto k = normalisedKey (keyOrName);
     if (! k.endsWithIgnoreCase (fileExtension))
         return fileForKey (k);
 
@@ -233,6 +239,23 @@ juce::File PresetStore::resolvePresetFile (const juce::String& keyOrName) const
     if (own.existsAsFile())
         return own;
     return fileForKey (k.dropLastCharacters (extensionLength).trim());
+}
+
+juce::File PresetStore::ownPresetFile (const juce::String& key) const
+{
+    return fileForKey (normalisedKey (key));
+}
+
+void PresetStore::rememberPresetFile (const juce::String& key, const juce::File& file)
+{
+    if (file.getFullPathName().isNotEmpty())
+        filesUsed[normalisedKey (key)] = file;
+}
+
+juce::File PresetStore::presetFileOf (const juce::String& key) const
+{
+    const auto found = filesUsed.find (normalisedKey (key));
+    return found != filesUsed.end() ? found->second : ownPresetFile (key);
 }
 
 juce::File PresetStore::fileForKey (const juce::String& k) const

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 
 /** Preset folders, preset keys and preset files, moving settings between disk and the parameter state.
     Message thread (or the thread that constructs the processor) only. */
@@ -33,6 +34,18 @@ public:
         A listed key always gives back its own file. */
     juce::File resolvePresetFile (const juce::String& keyOrName) const;
 
+    /** The file a preset key names itself, or an empty File outside the presets folder. Unlike
+        resolvePresetFile, a key ending with the extension never falls back to the preset without it. */
+    juce::File ownPresetFile (const juce::String& key) const;
+
+    /** Notes the file this instance loaded a preset key from, or saved it to. */
+    void rememberPresetFile (const juce::String& key, const juce::File& file);
+
+    /** The file a key's preset came from: the one this instance last loaded or saved under the key,
+        else the key's own file. On disk a key read through loading's fallback looks the same as one
+        whose own file another instance removed; only what was loaded tells them apart. */
+    juce::File presetFileOf (const juce::String& key) const;
+
     /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
     juce::String keyForFile (const juce::File& file) const;
 
@@ -56,6 +69,7 @@ private:
     std::atomic<bool>* applyingState = nullptr;
     std::atomic<bool>* suspendDirtyTracking = nullptr;
     PresetLoadedCallback onPresetLoaded;
+    std::map<juce::String, juce::File> filesUsed;
 
 public:
     juce::File presetsRoot, factoryFolder, userFolder;

@@ -4,6 +4,8 @@
 #include "processor/PresetTestSupport.h"
 
 #include <csignal>
+#include <cstring>
+#include <map>
 #include <sys/resource.h>
 
 using namespace edtest;
@@ -545,6 +547,112 @@ TEST_F (PresetDelete, AKeyThatLoadedThroughTheFallbackDeletesTheFileItLoaded)
     dialogs.answer (1);
     EXPECT_TRUE (older.existsAsFile());
     EXPECT_TRUE (kick.existsAsFile());
+}
+
+TEST_F (PresetDelete, RemovesOnlyTheFileTheSlotsPresetCameFrom)
+{
+    // Files are named below the presets folder. "User/X.havrel.havrel" is the preset "X.havrel" (as
+    // older versions saved it), "User/X.havrel" the preset "X": both answer to the key "User/X.havrel",
+    // the first by its own name, the second through loading's fallback. Files are removed by another
+    // instance before the question or before the answer.
+    enum From { loadedHere, loadedBeforeReopening, hostState };
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> files;
+        const char* key;
+        From from;
+        const char* loads; // the file a load reads
+        const char* removedBeforeQuestion;
+        const char* removedBeforeAnswer;
+        const char* deleted;
+    };
+    const Case cases[] = {
+        { "loaded through the fallback", { "User/Tom.havrel" }, "User/Tom.havrel", loadedHere,
+          "User/Tom.havrel", nullptr, nullptr, "User/Tom.havrel" },
+        { "loaded through the fallback before the window reopened", { "User/Tom.havrel" }, "User/Tom.havrel",
+          loadedBeforeReopening, "User/Tom.havrel", nullptr, nullptr, "User/Tom.havrel" },
+        { "loaded from its own file, which another instance removed", { "User/X.havrel.havrel", "User/X.havrel" },
+          "User/X.havrel", loadedHere, "User/X.havrel.havrel", "User/X.havrel.havrel", nullptr, nullptr },
+        { "from a host state, its own file on disk", { "User/X.havrel.havrel", "User/X.havrel" }, "User/X.havrel",
+          hostState, nullptr, nullptr, nullptr, "User/X.havrel.havrel" },
+        { "from a host state, only the fallback's file on disk", { "User/Tom.havrel" }, "User/Tom.havrel",
+          hostState, nullptr, nullptr, nullptr, nullptr },
+        { "removed between question and answer", { "User/X.havrel.havrel", "User/X.havrel" }, "User/X.havrel",
+          loadedHere, "User/X.havrel.havrel", nullptr, "User/X.havrel.havrel", nullptr },
+        { "in another folder than User", { "Other/Snare.havrel", "User/Snare.havrel" }, "Other/Snare", loadedHere,
+          "Other/Snare.havrel", nullptr, nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // What this instance loaded is part of the case: every case starts a new one.
+        close();
+        processor = std::make_unique<QuarvelAudioProcessor>();
+        SetUp();
+        auto& p = *processor;
+        const auto root = storeOf (p).presetsRoot;
+
+        std::map<juce::String, float> mixOf;
+        for (const auto* name : c.files)
+        {
+            const auto mix = 0.1f * (float) (mixOf.size() + 2);
+            const auto file = root.getChildFile (name);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            setParameter (p, ParamIDs::globalMix, mix);
+            juce::String error;
+            ASSERT_TRUE (storeOf (p).savePresetFile (file, error)) << error;
+            mixOf[name] = mix;
+        }
+        setParameter (p, ParamIDs::globalMix, 0.95f);
+
+        if (c.from == hostState)
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            ASSERT_NE (xml, nullptr);
+            xml->setAttribute ("isStateA", 1);
+            xml->setAttribute ("slotPresetA", c.key);
+            juce::AudioProcessor::copyXmlToBinary (*xml, state);
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        auto* e = &open();
+        DialogRecorder dialogs;
+        if (c.from != hostState)
+        {
+            e->loadPresetIntoActiveSlot (c.key);
+            ASSERT_NEAR (parameterValue (p, ParamIDs::globalMix), mixOf[c.loads], tolerance);
+            if (c.from == loadedBeforeReopening)
+            {
+                close();
+                e = &open();
+            }
+        }
+        ASSERT_EQ (activeMirror (*e).presetKey, c.key);
+
+        if (c.removedBeforeQuestion != nullptr)
+        {
+            ASSERT_TRUE (root.getChildFile (c.removedBeforeQuestion).deleteFile());
+        }
+        e->confirmDeletePreset();
+        ASSERT_EQ (dialogs.last().cancelText, "Cancel");
+        if (c.removedBeforeAnswer != nullptr)
+        {
+            ASSERT_TRUE (root.getChildFile (c.removedBeforeAnswer).deleteFile());
+        }
+        dialogs.answer (1);
+
+        const auto is = [] (const char* name, const char* other) { return other != nullptr && std::strcmp (name, other) == 0; };
+        for (const auto* name : c.files)
+        {
+            const bool gone = is (name, c.removedBeforeQuestion) || is (name, c.removedBeforeAnswer) || is (name, c.deleted);
+            EXPECT_EQ (root.getChildFile (name).existsAsFile(), ! gone) << name;
+        }
+        EXPECT_EQ (activeMirror (*e).presetKey, "Factory/Default");
+    }
 }
 
 TEST_F (PresetDelete, DeletesThePresetTheQuestionNamedAfterASlotSwitch)

@@ -93,12 +93,13 @@ struct Harness
 
             // Save, load and delete reach a preset through its key: it must lead to the same file.
             const auto file = store.userPresetFile (cleaned);
-            if (store.keyForFile (file) != "User/" + cleaned || store.resolvePresetFile ("User/" + cleaned) != file)
+            if (store.keyForFile (file) != "User/" + cleaned || store.resolvePresetFile ("User/" + cleaned) != file
+                || store.ownPresetFile ("User/" + cleaned) != file)
                 fail ("a cleaned name's key reaches another file: " + cleaned.toStdString());
         }
 
         const auto root = store.presetsRoot.getFullPathName() + "/";
-        for (const auto& f : { store.resolvePresetFile (text), store.userPresetFile (text) })
+        for (const auto& f : { store.resolvePresetFile (text), store.ownPresetFile (text), store.userPresetFile (text) })
         {
             const auto path = f.getFullPathName();
             if (path.isNotEmpty() && (! path.startsWith (root) || path.contains ("/../") || path.endsWith ("/..")))

@@ -315,27 +315,43 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
         EXPECT_EQ (store.keyForFile (store.resolvePresetFile (key)), key);
 }
 
-TEST_F (PresetProcessorFixture, AKeyWithTheExtensionReachesThePresetWithoutItWhenItsOwnFileIsMissing)
+TEST_F (PresetProcessorFixture, AKeyWithTheExtensionLoadsThePresetWithoutItButOwnsOnlyItsOwnFile)
 {
-    // Host states written by older versions carry such keys; load and delete both follow them there.
+    // Host states written by older versions carry such keys and loading follows them there. What a
+    // key's preset came from is its own file, unless this instance loaded or saved it from another.
     const auto user = store.userFolder;
     const auto old = user.getChildFile ("Old.havrel"), mine = user.getChildFile ("Mine.havrel");
     const auto glue = store.factoryFolder.getChildFile ("Glue Factory.havrel");
     writeRaw (old, presetXml ({}));
     writeRaw (mine, presetXml ({}));
 
-    struct Case { const char* key; juce::File resolved; };
+    struct Case { const char* key; juce::File own, resolved; };
     const Case cases[] = {
-        { "User/Old.havrel", old },
-        { " User\\Old.HAVREL ", old },
-        { "Old.havrel", old },
-        { "User/Mine", mine },
-        { "  Mine ", mine },
-        { "Glue Factory", glue },
-        { "User/../../outside.havrel", {} },
+        { "User/Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
+        { " User\\Old.HAVREL ", user.getChildFile ("Old.HAVREL.havrel"), old },
+        { "Old.havrel", user.getChildFile ("Old.havrel.havrel"), old },
+        { "User/Mine", mine, mine },
+        { "  Mine ", mine, mine },
+        { "Glue Factory", glue, glue },
+        { "User/../../outside.havrel", {}, {} },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.resolved.getFullPathName()) << c.key;
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.resolved.getFullPathName());
+        EXPECT_EQ (store.ownPresetFile (c.key).getFullPathName(), c.own.getFullPathName());
+        EXPECT_EQ (store.presetFileOf (c.key).getFullPathName(), c.own.getFullPathName());
+    }
+
+    // Remembered under the key as lookups read it: trimmed, "/" separated, letter case kept.
+    store.rememberPresetFile ("User/Old.havrel", old);
+    EXPECT_EQ (store.presetFileOf (" User\\Old.havrel "), old);
+    EXPECT_EQ (store.presetFileOf ("User/Old.HAVREL"), user.getChildFile ("Old.HAVREL.havrel"));
+    store.rememberPresetFile ("User/Old.havrel", {});
+    EXPECT_EQ (store.presetFileOf ("User/Old.havrel"), old) << "an empty file is not remembered";
+
+    for (const auto& key : store.listPresetNames())
+        EXPECT_EQ (store.ownPresetFile (key), store.resolvePresetFile (key)) << key;
 }
 
 TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
