@@ -140,12 +140,22 @@ TEST_F (HostStateFixture, MissingOrBrokenWantedSlotFallsBackToTheOther)
         else
             xml.getChildByName ("STATE_B")->getFirstChildElement()->setText ("12.AAAAAAAAAAAAAAAAAA");
 
+        xml.setAttribute ("slotHasBaselineA", 0); // only the slot that is applied lacks one
+        xml.setAttribute ("slotHasBaselineB", 1);
+
         QuarvelAudioProcessor fresh;
         restore (fresh, binaryOf (xml));
         EXPECT_TRUE (fresh.isStateA.load());
         EXPECT_NEAR (inputGainOf (fresh), 3.0f, 0.001f);
         EXPECT_FALSE (fresh.isValidStateBlob (fresh.stateBlob[1]));
         EXPECT_FALSE (fresh.switchToSlotB());
+
+        // The slot it fell back to takes the restored settings as its baseline: an edit shows.
+        EXPECT_TRUE (fresh.hasBaseline[0].load());
+        EXPECT_FALSE (fresh.dirty[0].load());
+        auto* gain = fresh.parameterState.getParameter (inputGain);
+        gain->setValueNotifyingHost (gain->convertTo0to1 (6.0f));
+        EXPECT_TRUE (fresh.dirty[0].load());
     }
 }
 
