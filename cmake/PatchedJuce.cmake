@@ -18,6 +18,7 @@ if (NOT QUARVEL_JUCE_CMAKE_DIR)
     # The patches are written for one JUCE: name what is installed instead.
     set (otherPackages "")
     foreach (prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_SYSTEM_PREFIX_PATH)
+        quarvel_glob_escape (prefix "${prefix}")
         file (GLOB found LIST_DIRECTORIES true "${prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-*" "${prefix}/lib/cmake/JUCE-*")
         foreach (package IN LISTS found)
             file (REAL_PATH "${package}" package) # /lib is /usr/lib on Debian
@@ -46,20 +47,58 @@ endif()
 set (installedModules "${CMAKE_MATCH_1}")
 set (QUARVEL_INSTALLED_JUCE_MODULES "${installedModules}")
 
-file (GLOB quarvelJucePatches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+set (patchedRoot "${CMAKE_BINARY_DIR}/patched-juce")
+set (patchedModules "${patchedRoot}/modules")
+
+# JUCE's own CMake lists each module's sources with file(GLOB) from the module's folder, which is
+# the copy in the build folder, without escaping it: there every module would build from nothing.
+if (patchedModules MATCHES "[][*?]")
+    message (FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} has one of the characters [ ] * ? in its path. "
+                         "JUCE ${quarvelJuceVersion}'s CMake reads them as wildcards when it lists the sources "
+                         "of its modules, which the build copies into that folder, so JUCE cannot be built "
+                         "there. Configure in a build folder whose path has none of them, for example: "
+                         "cmake -S \"${CMAKE_SOURCE_DIR}\" -B ~/quarvel-build")
+endif()
+
+set (patchesFolder "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
+quarvel_glob_escape (patchesGlob "${patchesFolder}")
+file (GLOB quarvelJucePatches CONFIGURE_DEPENDS "${patchesGlob}/*.patch")
+if (NOT quarvelJucePatches)
+    message (FATAL_ERROR "No JUCE patch was found in ${patchesFolder}: the plug-in must not be built with an unpatched JUCE")
+endif()
 list (SORT quarvelJucePatches)
 set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quarvelJucePatches})
 
+find_program (QUARVEL_PATCH patch)
+if (NOT QUARVEL_PATCH)
+    message (FATAL_ERROR "patch was not found: install it (scripts/install-deps.sh)")
+endif()
+
+# The patches not in the copy: each one must reverse exactly. --force never asks, and counts a patch
+# that is not in the copy as failing to reverse instead of taking it as reversed already.
+function (quarvel_patches_missing_from_copy out)
+    set (missing "")
+    foreach (patchFile IN LISTS quarvelJucePatches)
+        execute_process (
+            COMMAND "${QUARVEL_PATCH}" -p1 -R --dry-run --force --fuzz=0 --silent -d "${patchedModules}" -i "${patchFile}"
+            RESULT_VARIABLE result
+            OUTPUT_QUIET ERROR_QUIET)
+        if (NOT result EQUAL 0)
+            list (APPEND missing "${patchFile}")
+        endif()
+    endforeach()
+    set (${out} "${missing}" PARENT_SCOPE)
+endfunction()
+
 # The copy is redone only when the patches or the installed modules change: any file of any
 # module added, removed or touched (a package update rewrites them all).
-set (patchedRoot "${CMAKE_BINARY_DIR}/patched-juce")
-set (patchedModules "${patchedRoot}/modules")
 set (stampParts "${installedModules}")
 foreach (patchFile IN LISTS quarvelJucePatches)
     file (SHA256 "${patchFile}" patchHash)
     list (APPEND stampParts "${patchFile} ${patchHash}")
 endforeach()
-file (GLOB_RECURSE installedFiles LIST_DIRECTORIES false "${installedModules}/*")
+quarvel_glob_escape (installedGlob "${installedModules}")
+file (GLOB_RECURSE installedFiles LIST_DIRECTORIES false "${installedGlob}/*")
 foreach (installedFile IN LISTS installedFiles)
     file (TIMESTAMP "${installedFile}" installedTime "%s" UTC)
     list (APPEND stampParts "${installedFile} ${installedTime}")
@@ -71,16 +110,22 @@ if (EXISTS "${patchedRoot}/stamp")
     file (READ "${patchedRoot}/stamp" oldStamp)
 endif()
 
+set (copyAgain FALSE)
 if (NOT oldStamp STREQUAL stamp)
-    message (STATUS "Copying JUCE's modules and applying ${CMAKE_CURRENT_LIST_DIR}/juce-patches")
+    set (copyAgain TRUE)
+else()
+    quarvel_patches_missing_from_copy (missing)
+    if (missing)
+        message (STATUS "The patched copy of JUCE lacks ${missing}")
+        set (copyAgain TRUE)
+    endif()
+endif()
+
+if (copyAgain)
+    message (STATUS "Copying JUCE's modules and applying ${patchesFolder}")
     file (REMOVE_RECURSE "${patchedRoot}")
     file (MAKE_DIRECTORY "${patchedRoot}")
     file (COPY "${installedModules}/" DESTINATION "${patchedModules}")
-
-    find_program (QUARVEL_PATCH patch)
-    if (NOT QUARVEL_PATCH)
-        message (FATAL_ERROR "patch was not found: install it (scripts/install-deps.sh)")
-    endif()
 
     foreach (patchFile IN LISTS quarvelJucePatches)
         execute_process (
@@ -96,7 +141,8 @@ if (NOT oldStamp STREQUAL stamp)
     endforeach()
 
     # The copy keeps the installed times, which may be older than objects built from a differently
-    # patched copy: make every file newer, so nothing stale is linked.
+    # patched copy: make every file newer, so nothing stale is linked. (No wildcard in this path:
+    # checked above.)
     file (GLOB_RECURSE copiedFiles LIST_DIRECTORIES false "${patchedModules}/*")
     file (TOUCH_NOCREATE ${copiedFiles})
 
@@ -114,7 +160,14 @@ file (WRITE "${patchedRoot}/cmake/JUCEConfig.cmake" "${patchedConfig}")
 configure_file ("${QUARVEL_JUCE_CMAKE_DIR}/JUCEConfigVersion.cmake" "${patchedRoot}/cmake/JUCEConfigVersion.cmake" COPYONLY)
 
 # find_package takes a JUCE_DIR already in the cache before any path it is given: a folder first
-# configured with the installed package would go on building against it.
+# configured with the installed package would go on building against it. One given on the command
+# line is not used either, and the user is told so.
+if (DEFINED CACHE{JUCE_DIR} AND NOT "$CACHE{JUCE_DIR}" STREQUAL "${patchedRoot}/cmake")
+    message (WARNING "JUCE_DIR ($CACHE{JUCE_DIR}) is not used. QUARVEL builds against JUCE ${quarvelJuceVersion} "
+                     "from ${QUARVEL_JUCE_CMAKE_DIR}, copied and patched into ${patchedRoot}. To use "
+                     "another installed JUCE ${quarvelJuceVersion}, set QUARVEL_JUCE_CMAKE_DIR to the folder "
+                     "of its JUCEConfig.cmake.")
+endif()
 unset (JUCE_DIR CACHE)
 find_package (JUCE ${quarvelJuceVersion} CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${patchedRoot}/cmake")
 # Not remembered either, so an older checkout configured in this folder finds what it asks for.

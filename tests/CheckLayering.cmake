@@ -3,13 +3,16 @@ cmake_minimum_required (VERSION 3.22)
 # processor or the editor; the processor includes of the editor only its header, for createEditor.
 # Run with: cmake -DSOURCE_DIR=<repo> -P CheckLayering.cmake
 
+include ("${SOURCE_DIR}/cmake/GlobEscape.cmake")
+quarvel_glob_escape (sourceGlob "${SOURCE_DIR}")
+
 function (headers_of folder out)
-    file (GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    file (GLOB_RECURSE files "${sourceGlob}/${folder}/*.h" "${sourceGlob}/${folder}/*.cpp")
     set (${out} ${files} PARENT_SCOPE)
 endfunction()
 
 function (names_in folder out)
-    file (GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/${folder} ${SOURCE_DIR}/${folder}/*.h)
+    file (GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/${folder}" "${sourceGlob}/${folder}/*.h")
     set (names)
     foreach (f ${files})
         get_filename_component (n ${f} NAME)

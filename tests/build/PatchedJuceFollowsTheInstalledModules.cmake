@@ -1,7 +1,8 @@
 # The patched copy of JUCE follows the installed modules: any change to any module makes the next
 # configure copy and patch again, an unchanged one does not, and a patch that no longer fits the
-# code exactly stops the configure instead of landing with fuzz. Runs against a stand-in for the
-# installed package (a copy of it naming a copy of the modules), never touching the real one.
+# code exactly stops the configure instead of landing with fuzz. A copy made again is newer than
+# anything built from the one before. Runs against a stand-in for the installed package (a copy of
+# it naming a copy of the modules, at a path with wildcard characters), never touching the real one.
 #
 # cmake -DSOURCE_DIR=... -DFOLDER=... -DGENERATOR=... -DINSTALLED_PACKAGE=... -DINSTALLED_MODULES=... -P this file
 
@@ -13,8 +14,8 @@ endforeach()
 
 file (REMOVE_RECURSE "${FOLDER}")
 get_filename_component (packageName "${INSTALLED_PACKAGE}" NAME)
-set (package "${FOLDER}/installed/${packageName}")
-set (modules "${FOLDER}/installed/modules")
+set (package "${FOLDER}/installed [1]/${packageName}")
+set (modules "${FOLDER}/installed [1]/modules")
 file (COPY "${INSTALLED_PACKAGE}/" DESTINATION "${package}")
 file (COPY "${INSTALLED_MODULES}/" DESTINATION "${modules}")
 file (READ "${package}/JUCEConfig.cmake" config)
@@ -42,9 +43,17 @@ endfunction()
 configure (TRUE "a new folder")
 configure (FALSE "nothing changed")
 
-# A module far from the plug-in wrapper, as a package update would change it.
+# A module far from the plug-in wrapper, as a package update would change it. Objects built from
+# the previous copy are older than every file of the new one, whatever times the installed files have.
 file (APPEND "${modules}/juce_dsp/juce_dsp.h" "\n// changed by an update\n")
+file (TOUCH "${FOLDER}/built-before")
 configure (TRUE "juce_dsp changed")
+file (GLOB_RECURSE copiedFiles LIST_DIRECTORIES false "${FOLDER}/build/patched-juce/modules/*")
+foreach (copiedFile IN LISTS copiedFiles)
+    if (NOT "${copiedFile}" IS_NEWER_THAN "${FOLDER}/built-before")
+        message (FATAL_ERROR "the new copy's ${copiedFile} is older than what was built before it")
+    endif()
+endforeach()
 file (READ "${FOLDER}/build/patched-juce/modules/juce_dsp/juce_dsp.h" copied)
 file (READ "${modules}/juce_dsp/juce_dsp.h" installed)
 if (NOT copied STREQUAL installed)

@@ -1,6 +1,8 @@
 # A build folder first configured against the installed JUCE package (as folders configured before
 # the patches came in were) must, once configured again, compile the patched copy of JUCE: the
-# plug-in's VST3 wrapper from patched-juce/, nothing from the installed modules.
+# plug-in's VST3 wrapper from patched-juce/, nothing from the installed modules. A package folder it
+# remembers that is gone (another JUCE was installed then) is looked up again, and JUCE_DIR does not
+# stay in the cache, where a later find_package would take it first.
 #
 # cmake -DSOURCE_DIR=... -DFOLDER=... -DGENERATOR=... -DINSTALLED_PACKAGE=... -DINSTALLED_MODULES=... -P this file
 
@@ -16,6 +18,7 @@ file (MAKE_DIRECTORY "${FOLDER}")
 # What find_package (JUCE CONFIG) leaves in a cache when it finds the installed package.
 file (WRITE "${FOLDER}/CMakeCache.txt"
     "JUCE_DIR:PATH=${INSTALLED_PACKAGE}\n"
+    "QUARVEL_JUCE_CMAKE_DIR:PATH=${FOLDER}/uninstalled/JUCE-7.0.5\n"
     "CMAKE_BUILD_TYPE:STRING=Release\n")
 
 execute_process (
@@ -26,6 +29,11 @@ execute_process (
     ERROR_VARIABLE output)
 if (NOT result EQUAL 0)
     message (FATAL_ERROR "configuring the folder again failed:\n${output}")
+endif()
+
+file (STRINGS "${FOLDER}/CMakeCache.txt" cached REGEX "^(JUCE_DIR|QUARVEL_JUCE_CMAKE_DIR):")
+if (NOT cached STREQUAL "QUARVEL_JUCE_CMAKE_DIR:PATH=${INSTALLED_PACKAGE}")
+    message (FATAL_ERROR "the cache holds \"${cached}\", not the installed package alone")
 endif()
 
 file (READ "${FOLDER}/compile_commands.json" commands)
