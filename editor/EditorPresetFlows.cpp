@@ -15,6 +15,20 @@ bool isExistingFile (const juce::File& f)
 {
     return f.getFullPathName().isNotEmpty() && f.existsAsFile();
 }
+
+/** The file a slot's preset came from: the one its last load read or its save wrote, kept with the
+    slot. On disk a key read through loading's fallback looks the same as one whose own file another
+    instance removed; only the slot's own record tells them apart. A slot that got its key another way
+    (host state, paste, reset) has no file, and the key's own file stands, with no fallback. */
+juce::File presetFileOfSlot (QuarvelAudioProcessor& processor, PresetStore* store, int slot, const juce::String& key)
+{
+    juce::String name;
+    juce::File file;
+    processor.getSlotPreset (slot, name, file);
+    if (name == key.trim() && file.getFullPathName().isNotEmpty())
+        return file;
+    return store != nullptr ? store->ownPresetFile (key) : juce::File();
+}
 } // namespace
 
 QuarvelAudioProcessorEditor::PresetFlowDialogs& QuarvelAudioProcessorEditor::presetFlowDialogs()
@@ -75,9 +89,8 @@ void QuarvelAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& 
         if (bypassParameter != nullptr && bypassParameter->getValue() != keep)
             bypassParameter->setValueNotifyingHost (keep);
 
-        presetStore->rememberPresetFile (k, file);
         mirror.presetKey = k;
-        audioProcessor.setSlotPresetName (slot, k);
+        audioProcessor.setSlotPreset (slot, k, file);
 
         syncUiWithParameters();
         updateLimiterButton();
@@ -197,7 +210,6 @@ void QuarvelAudioProcessorEditor::saveUserPreset (const juce::String& name)
         return;
     }
 
-    presetStore->rememberPresetFile ("User/" + name, file);
     rebuildPresetList();
     loadPresetIntoActiveSlot ("User/" + name);
 }
@@ -226,10 +238,7 @@ void QuarvelAudioProcessorEditor::confirmDeletePreset()
 
     if (auto& confirm = presetFlowDialogs().confirm)
     {
-        // The file the slot's preset came from: what this instance loaded or saved under the key,
-        // else the key's own file. Resolving the key again cannot tell a fallback load from a file
-        // another instance removed, and the latter would reach another preset.
-        const auto file = presetStore != nullptr ? presetStore->presetFileOf (key) : juce::File();
+        const auto file = presetFileOfSlot (audioProcessor, presetStore, slot, key);
         const juce::Component::SafePointer<QuarvelAudioProcessorEditor> safe (this);
         confirm (this, "Delete Preset", "Are you sure you want to permanently delete\n\"" + key + "\"?", "Delete",
                  "Cancel", [safe, slot, key, file] (int result) { handleDeletePresetResult (safe, result, slot, key, file); });
@@ -251,9 +260,9 @@ void QuarvelAudioProcessorEditor::handleDeletePresetResult (juce::Component::Saf
     }
 
     // The file the question stood for, not whatever the key resolves to by now: when another instance
-    // removed "X.havrel.havrel" meanwhile, the key "User/X.havrel" must not reach preset X.
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile()
-        && ! file.isAChildOf (editor.presetStore->factoryFolder) && file.isAChildOf (editor.presetStore->userFolder))
+    // removed "X.havrel.havrel" meanwhile, the key "User/X.havrel" must not reach preset X. A new file
+    // written at that path since is the same preset by name, and goes.
+    if (editor.presetStore->isDeletableUserPreset (file))
         file.deleteFile();
 
     editor.rebuildPresetList();

@@ -157,6 +157,31 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t num
     return ! error;
 }
 
+bool isWithinRealFolder (const juce::File& folder, const juce::File& root)
+{
+    if (folder.getFullPathName().isEmpty() || root.getFullPathName().isEmpty())
+        return true;
+
+    std::error_code error;
+    const auto realFolder = std::filesystem::canonical (nativePath (folder), error);
+    if (error)
+        return true;
+    // A root that is gone still has a real place: a folder made there later is the root again.
+    const auto realRoot = std::filesystem::weakly_canonical (nativePath (root), error);
+    if (error)
+        return true;
+
+    // Compared by whole components: "Factory Extra" is not inside "Factory".
+    auto at = realFolder.begin();
+    for (const auto& part : realRoot)
+    {
+        if (at == realFolder.end() || *at != part)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 bool isRegularFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty())

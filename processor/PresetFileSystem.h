@@ -24,5 +24,9 @@ bool isRegularFile (const juce::File&);
     without opening anything that is not a regular file. False, with dest emptied, otherwise. */
 bool readRegularFile (const juce::File&, size_t maxBytes, juce::MemoryBlock& dest);
 
+/** True when the folder, with every link followed, is the root or lies inside it; also when the folder
+    does not exist or either path cannot be resolved, so a caller guarding the root errs on the safe side. */
+bool isWithinRealFolder (const juce::File& folder, const juce::File& root);
+
 std::filesystem::path nativePath (const juce::File&);
 } // namespace PresetFileSystem

@@ -165,7 +165,7 @@ bool PresetStore::loadPresetFile (const juce::File& file)
     }
 
     if (onPresetLoaded)
-        onPresetLoaded (keyForFile (file));
+        onPresetLoaded (keyForFile (file), file);
     return true;
 }
 
@@ -246,16 +246,12 @@ juce::File PresetStore::ownPresetFile (const juce::String& key) const
     return fileForKey (normalisedKey (key));
 }
 
-void PresetStore::rememberPresetFile (const juce::String& key, const juce::File& file)
+bool PresetStore::isDeletableUserPreset (const juce::File& file) const
 {
-    if (file.getFullPathName().isNotEmpty())
-        filesUsed[normalisedKey (key)] = file;
-}
-
-juce::File PresetStore::presetFileOf (const juce::String& key) const
-{
-    const auto found = filesUsed.find (normalisedKey (key));
-    return found != filesUsed.end() ? found->second : ownPresetFile (key);
+    // A folder of User may be a link into the Factory folder: the path alone does not tell.
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.isAChildOf (userFolder)
+        && ! file.isAChildOf (factoryFolder)
+        && ! PresetFileSystem::isWithinRealFolder (file.getParentDirectory(), factoryFolder);
 }
 
 juce::File PresetStore::fileForKey (const juce::String& k) const

@@ -6,14 +6,13 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 
 /** Preset folders, preset keys and preset files, moving settings between disk and the parameter state.
     Message thread (or the thread that constructs the processor) only. */
 class PresetStore
 {
 public:
-    using PresetLoadedCallback = std::function<void (const juce::String& presetKey)>;
+    using PresetLoadedCallback = std::function<void (const juce::String& presetKey, const juce::File& file)>;
 
     /** Creates the preset folders, writes the factory presets (once per process) and the default
         preset file when it is missing. The flag pointers may be null. */
@@ -38,13 +37,9 @@ public:
         resolvePresetFile, a key ending with the extension never falls back to the preset without it. */
     juce::File ownPresetFile (const juce::String& key) const;
 
-    /** Notes the file this instance loaded a preset key from, or saved it to. */
-    void rememberPresetFile (const juce::String& key, const juce::File& file);
-
-    /** The file a key's preset came from: the one this instance last loaded or saved under the key,
-        else the key's own file. On disk a key read through loading's fallback looks the same as one
-        whose own file another instance removed; only what was loaded tells them apart. */
-    juce::File presetFileOf (const juce::String& key) const;
+    /** Whether deleting the file removes a user preset and nothing else: it exists as a file, lies in
+        the User folder, and its folder, links followed, is not the Factory folder or inside it. */
+    bool isDeletableUserPreset (const juce::File& file) const;
 
     /** The preset key of a file: its path below the presets folder, "/" separated, without extension. */
     juce::String keyForFile (const juce::File& file) const;
@@ -69,7 +64,6 @@ private:
     std::atomic<bool>* applyingState = nullptr;
     std::atomic<bool>* suspendDirtyTracking = nullptr;
     PresetLoadedCallback onPresetLoaded;
-    std::map<juce::String, juce::File> filesUsed;
 
 public:
     juce::File presetsRoot, factoryFolder, userFolder;

@@ -350,16 +350,17 @@ bool QuarvelAudioProcessor::copySlot (int from, int to)
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = baseline[from][i].load();
 
-    juce::String nameA, nameB;
-    getSlotPresetNames (nameA, nameB);
-    const auto name = presetKeyOrDefault (from == 0 ? nameA : nameB);
+    // The copy came from the same file as its original.
+    juce::String name;
+    juce::File file;
+    getSlotPreset (from, name, file);
     const bool wasDirty = dirty[from].load();
     const bool hadBaseline = hasBaseline[from].load();
 
     if (! storeBlobInSlot (to, blob))
         return false;
 
-    setSlotMeta (to, name, wasDirty, hadBaseline, values);
+    setSlotMeta (to, name, wasDirty, hadBaseline, values, file);
     return true;
 }
 
@@ -392,10 +393,10 @@ bool QuarvelAudioProcessor::resetSlotToDefaults (int slot)
 }
 
 void QuarvelAudioProcessor::setSlotMeta (int slot, const juce::String& name, bool isDirty, bool slotHasBaseline,
-                                         const std::vector<float>& values)
+                                         const std::vector<float>& values, const juce::File& file)
 {
     slot = clampSlot (slot);
-    setSlotPresetName (slot, name);
+    setSlotPreset (slot, name, file);
 
     for (size_t i = 0; i < (size_t) ParamIDs::numSlotParameters; ++i)
     {
@@ -464,10 +465,24 @@ void QuarvelAudioProcessor::updateSlotDirty (int slot)
 //==============================================================================
 void QuarvelAudioProcessor::setSlotPresetName (int slot, const juce::String& name)
 {
+    setSlotPreset (slot, name, {});
+}
+
+void QuarvelAudioProcessor::setSlotPreset (int slot, const juce::String& name, const juce::File& file)
+{
     slot = clampSlot (slot);
     const auto stored = presetKeyOrDefault (name);
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     presetName[slot] = stored;
+    presetFile[slot] = file;
+}
+
+void QuarvelAudioProcessor::getSlotPreset (int slot, juce::String& name, juce::File& file) const
+{
+    slot = clampSlot (slot);
+    const juce::SpinLock::ScopedLockType lock (slotNameLock);
+    name = presetName[slot];
+    file = presetFile[slot];
 }
 
 void QuarvelAudioProcessor::getSlotPresetNames (juce::String& a, juce::String& b) const
@@ -484,6 +499,7 @@ void QuarvelAudioProcessor::setSlotPresetNames (const juce::String& a, const juc
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     presetName[0] = storedA;
     presetName[1] = storedB;
+    presetFile[0] = presetFile[1] = juce::File();
 }
 
 //==============================================================================

@@ -36,7 +36,7 @@ QuarvelAudioProcessor::QuarvelAudioProcessor()
 
     presetStore = std::make_unique<PresetStore> (parameterState, presetCompanyFolder, presetProductFolder,
                                                  &applyingState, &suspendDirtyTracking,
-                                                 [this] (const juce::String& key) { handlePresetLoaded (key); });
+                                                 [this] (const juce::String& key, const juce::File& file) { handlePresetLoaded (key, file); });
     presetStore->loadDefaultPreset();
 
     const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
@@ -119,11 +119,11 @@ void QuarvelAudioProcessor::handleAsyncUpdate()
     sendChangeMessage();
 }
 
-void QuarvelAudioProcessor::handlePresetLoaded (const juce::String& presetKey)
+void QuarvelAudioProcessor::handlePresetLoaded (const juce::String& presetKey, const juce::File& file)
 {
     // A loaded preset names the active slot and becomes its baseline, so the slot reads as clean.
     const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
-    setSlotPresetName (active, presetKey);
+    setSlotPreset (active, presetKey, file);
     captureSlotBaseline (active);
     requestUiRefresh();
 }

@@ -67,7 +67,7 @@ public:
     static bool showsSameValue (const juce::String& parameterId, double a, double b) noexcept;
 
     /** Called by the preset store after it applied a preset file. */
-    void handlePresetLoaded (const juce::String& presetKey);
+    void handlePresetLoaded (const juce::String& presetKey, const juce::File& file);
 
     //==============================================================================
     // Members, in construction order.
@@ -87,6 +87,9 @@ public:
     std::atomic<bool> applyingState { false };
     juce::SpinLock slotNameLock;
     juce::String presetName[2] { "Factory/Default", "Factory/Default" };
+    /** The file each slot's preset was read from or saved to, none when its name came another way.
+        Not in the host state: it describes this machine's folders at the time of the load. */
+    juce::File presetFile[2];
     std::atomic<bool> dirty[2] {};
     std::atomic<float> baseline[2][ParamIDs::numSlotParameters] {};
     std::atomic<bool> hasBaseline[2] {};
@@ -142,14 +145,20 @@ public:
     bool copySlot (int from, int to);
     bool resetSlotToDefaults (int slot);
     bool storeBlobInSlot (int slot, const juce::MemoryBlock& blob);
+    /** The slot's name, edited flag and baseline; its preset file when given, else none. */
     void setSlotMeta (int slot, const juce::String& name, bool isDirty, bool slotHasBaseline,
-                      const std::vector<float>& values);
+                      const std::vector<float>& values, const juce::File& file = {});
     bool getSlotStateBlob (int slot, juce::MemoryBlock& out);
     bool getSlotStateTree (int slot, juce::ValueTree& out);
     void captureSlotBaseline (int slot);
     void updateSlotDirty (int slot);
+    /** Names the slot's preset; the slot then has no preset file. */
     void setSlotPresetName (int slot, const juce::String& name);
+    /** Names the slot's preset with the file it was read from or saved to. */
+    void setSlotPreset (int slot, const juce::String& name, const juce::File& file);
+    void getSlotPreset (int slot, juce::String& name, juce::File& file) const;
     void getSlotPresetNames (juce::String& a, juce::String& b) const;
+    /** Names both slots' presets, neither with a file. */
     void setSlotPresetNames (const juce::String& a, const juce::String& b);
 
     //==============================================================================

@@ -549,39 +549,154 @@ TEST_F (PresetDelete, AKeyThatLoadedThroughTheFallbackDeletesTheFileItLoaded)
     EXPECT_TRUE (kick.existsAsFile());
 }
 
+namespace
+{
+/** Another instance of the plug-in in the same session, with its window open: it saves, loads and
+    copies presets in the same folders. */
+struct OtherInstance
+{
+    std::unique_ptr<QuarvelAudioProcessor> processor = std::make_unique<QuarvelAudioProcessor>();
+    std::unique_ptr<QuarvelAudioProcessorEditor> editor;
+
+    OtherInstance()
+    {
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        editor = std::make_unique<QuarvelAudioProcessorEditor> (*processor);
+    }
+
+    ~OtherInstance()
+    {
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+};
+} // namespace
+
 TEST_F (PresetDelete, RemovesOnlyTheFileTheSlotsPresetCameFrom)
 {
     // Files are named below the presets folder. "User/X.havrel.havrel" is the preset "X.havrel" (as
     // older versions saved it), "User/X.havrel" the preset "X": both answer to the key "User/X.havrel",
-    // the first by its own name, the second through loading's fallback. Files are removed by another
-    // instance before the question or before the answer.
-    enum From { loadedHere, loadedBeforeReopening, hostState };
+    // the first by its own name, the second through loading's fallback. Another instance saves and
+    // removes files, and hands over its slot by the clipboard or the host's state.
+    enum Op
+    {
+        load,           // into this window's live slot; `reads` is the file whose settings then are live
+        switchSlot,     // the A/B shortcut
+        copyToOther,    // the copy shortcut: the live slot into the other
+        closeWindow, openWindow,
+        hostState,      // the host restores this instance's state with slot A named `arg`
+        write,          // another instance saves a new preset file
+        remove,         // another instance deletes a file
+        makeFolder,     // a folder appears
+        link,           // `arg` becomes a link to `reads`: "Factory", or a folder outside the presets
+        otherLoads,     // the other instance loads `arg`
+        pasteFromOther, // the other instance copies its slot, this window pastes it; `reads` is then live
+        stateFromOther, // the host moves the other instance's state into this one; `reads` is then live
+        ask, answer     // the delete question, and its confirmation
+    };
+    struct Step { Op op; const char* arg = nullptr; const char* reads = nullptr; };
     struct Case
     {
         const char* what;
         std::vector<const char*> files;
-        const char* key;
-        From from;
-        const char* loads; // the file a load reads
-        const char* removedBeforeQuestion;
-        const char* removedBeforeAnswer;
-        const char* deleted;
+        std::vector<Step> steps;
+        const char* deleted; // the file the answer removes, if any
     };
+
+    const std::vector<Step> askAndAnswer { { ask }, { answer } };
+    const auto then = [] (std::vector<Step> steps, const std::vector<Step>& more)
+    {
+        steps.insert (steps.end(), more.begin(), more.end());
+        return steps;
+    };
+
     const Case cases[] = {
-        { "loaded through the fallback", { "User/Tom.havrel" }, "User/Tom.havrel", loadedHere,
-          "User/Tom.havrel", nullptr, nullptr, "User/Tom.havrel" },
-        { "loaded through the fallback before the window reopened", { "User/Tom.havrel" }, "User/Tom.havrel",
-          loadedBeforeReopening, "User/Tom.havrel", nullptr, nullptr, "User/Tom.havrel" },
+        { "loaded through the fallback", { "User/Tom.havrel" },
+          then ({ { load, "User/Tom.havrel", "User/Tom.havrel" } }, askAndAnswer), "User/Tom.havrel" },
+        { "loaded through the fallback before the window reopened", { "User/Tom.havrel" },
+          then ({ { load, "User/Tom.havrel", "User/Tom.havrel" }, { closeWindow }, { openWindow } }, askAndAnswer),
+          "User/Tom.havrel" },
         { "loaded from its own file, which another instance removed", { "User/X.havrel.havrel", "User/X.havrel" },
-          "User/X.havrel", loadedHere, "User/X.havrel.havrel", "User/X.havrel.havrel", nullptr, nullptr },
-        { "from a host state, its own file on disk", { "User/X.havrel.havrel", "User/X.havrel" }, "User/X.havrel",
-          hostState, nullptr, nullptr, nullptr, "User/X.havrel.havrel" },
-        { "from a host state, only the fallback's file on disk", { "User/Tom.havrel" }, "User/Tom.havrel",
-          hostState, nullptr, nullptr, nullptr, nullptr },
-        { "removed between question and answer", { "User/X.havrel.havrel", "User/X.havrel" }, "User/X.havrel",
-          loadedHere, "User/X.havrel.havrel", nullptr, "User/X.havrel.havrel", nullptr },
-        { "in another folder than User", { "Other/Snare.havrel", "User/Snare.havrel" }, "Other/Snare", loadedHere,
-          "Other/Snare.havrel", nullptr, nullptr, nullptr },
+          then ({ { load, "User/X.havrel", "User/X.havrel.havrel" }, { remove, "User/X.havrel.havrel" } }, askAndAnswer),
+          nullptr },
+        { "from a host state, its own file on disk", { "User/X.havrel.havrel", "User/X.havrel" },
+          then ({ { closeWindow }, { hostState, "User/X.havrel" }, { openWindow } }, askAndAnswer), "User/X.havrel.havrel" },
+        { "from a host state, only the fallback's file on disk", { "User/Tom.havrel" },
+          then ({ { closeWindow }, { hostState, "User/Tom.havrel" }, { openWindow } }, askAndAnswer), nullptr },
+        { "removed between question and answer", { "User/X.havrel.havrel", "User/X.havrel" },
+          { { load, "User/X.havrel", "User/X.havrel.havrel" }, { ask }, { remove, "User/X.havrel.havrel" }, { answer } },
+          nullptr },
+        { "in another folder than User", { "Other/Snare.havrel", "User/Snare.havrel" },
+          then ({ { load, "Other/Snare", "Other/Snare.havrel" } }, askAndAnswer), nullptr },
+
+        // Each slot keeps the file it read: a later load of the same key elsewhere changes nothing.
+        { "slot B read the key through the fallback after A's file was removed", { "User/X.havrel.havrel", "User/X.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel.havrel" }, { remove, "User/X.havrel.havrel" }, { switchSlot },
+                  { load, "User/X.havrel", "User/X.havrel" }, { switchSlot } },
+                askAndAnswer),
+          nullptr },
+        { "A copied into B, then B loaded the key through the fallback", { "User/X.havrel.havrel", "User/X.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel.havrel" }, { copyToOther }, { remove, "User/X.havrel.havrel" },
+                  { switchSlot }, { load, "User/X.havrel", "User/X.havrel" }, { switchSlot } },
+                askAndAnswer),
+          nullptr },
+        { "A read the fallback, then B the key's own new file", { "User/Tom.havrel" },
+          then ({ { load, "User/Tom.havrel", "User/Tom.havrel" }, { write, "User/Tom.havrel.havrel" }, { switchSlot },
+                  { load, "User/Tom.havrel", "User/Tom.havrel.havrel" }, { switchSlot } },
+                askAndAnswer),
+          "User/Tom.havrel" },
+        { "B, a copy of A, which read the fallback", { "User/Tom.havrel" },
+          then ({ { load, "User/Tom.havrel", "User/Tom.havrel" }, { copyToOther }, { switchSlot } }, askAndAnswer),
+          "User/Tom.havrel" },
+        { "slot B's own load through the fallback", { "User/Tom.havrel", "User/Kick.havrel" },
+          then ({ { load, "User/Kick", "User/Kick.havrel" }, { switchSlot }, { load, "User/Tom.havrel", "User/Tom.havrel" } },
+                askAndAnswer),
+          "User/Tom.havrel" },
+
+        // A slot named another way has no file of its own: the key's own file stands.
+        { "pasted from another instance after a fallback load here", { "User/X.havrel", "User/Kick.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel" }, { load, "User/Kick", "User/Kick.havrel" },
+                  { write, "User/X.havrel.havrel" }, { otherLoads, "User/X.havrel" },
+                  { pasteFromOther, nullptr, "User/X.havrel.havrel" } },
+                askAndAnswer),
+          "User/X.havrel.havrel" },
+        { "the host moved another instance's state here after a fallback load", { "User/X.havrel", "User/Kick.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel" }, { load, "User/Kick", "User/Kick.havrel" },
+                  { write, "User/X.havrel.havrel" }, { otherLoads, "User/X.havrel" },
+                  { closeWindow }, { stateFromOther, nullptr, "User/X.havrel.havrel" }, { openWindow } },
+                askAndAnswer),
+          "User/X.havrel.havrel" },
+
+        { "pasted from another instance right after a fallback load of the same key", { "User/X.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel" }, { write, "User/X.havrel.havrel" }, { otherLoads, "User/X.havrel" },
+                  { pasteFromOther, nullptr, "User/X.havrel.havrel" } },
+                askAndAnswer),
+          "User/X.havrel.havrel" },
+        { "the host moved another instance's state here right after a fallback load of the same key", { "User/X.havrel" },
+          then ({ { load, "User/X.havrel", "User/X.havrel" }, { write, "User/X.havrel.havrel" }, { otherLoads, "User/X.havrel" },
+                  { closeWindow }, { stateFromOther, nullptr, "User/X.havrel.havrel" }, { openWindow } },
+                askAndAnswer),
+          "User/X.havrel.havrel" },
+
+        // What the answer finds at the question's path.
+        { "a new file saved at that path since", { "User/Kick.havrel" },
+          { { load, "User/Kick", "User/Kick.havrel" }, { ask }, { remove, "User/Kick.havrel" }, { write, "User/Kick.havrel" },
+            { answer } },
+          "User/Kick.havrel" },
+        { "a folder named like the preset", { "User/Kick.havrel" },
+          then ({ { load, "User/Kick", "User/Kick.havrel" }, { remove, "User/Kick.havrel" }, { makeFolder, "User/Kick.havrel" } },
+                askAndAnswer),
+          nullptr },
+        { "a bare name that reaches a factory preset", {},
+          then ({ { load, "Glue Factory" } }, askAndAnswer), nullptr },
+        { "a folder of User that links elsewhere", {},
+          then ({ { link, "User/Ext", "Elsewhere" }, { write, "User/Ext/Hat.havrel" }, { load, "User/Ext/Hat", "User/Ext/Hat.havrel" } },
+                askAndAnswer),
+          "User/Ext/Hat.havrel" },
+        // Last: a fault here removes a factory file for the rest of the process.
+        { "a folder of User that links to the factory folder", {},
+          then ({ { link, "User/Link", "Factory" }, { load, "User/Link/Glue Factory" } }, askAndAnswer), nullptr },
     };
 
     for (const auto& c : cases)
@@ -593,64 +708,130 @@ TEST_F (PresetDelete, RemovesOnlyTheFileTheSlotsPresetCameFrom)
         SetUp();
         auto& p = *processor;
         const auto root = storeOf (p).presetsRoot;
+        const auto factoryBefore = folderEntries (storeOf (p).factoryFolder).joinIntoString ("\n");
+        OtherInstance other;
+        auto& otherProcessor = *other.processor;
 
+        // Every file carries a mix of its own; present[name] is whether it should exist.
         std::map<juce::String, float> mixOf;
-        for (const auto* name : c.files)
+        std::map<juce::String, bool> present;
+        const auto save = [&] (QuarvelAudioProcessor& saver, const char* name)
         {
-            const auto mix = 0.1f * (float) (mixOf.size() + 2);
+            const auto mix = 0.05f * (float) (mixOf.size() + 2);
             const auto file = root.getChildFile (name);
             ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            setParameter (p, ParamIDs::globalMix, mix);
+            setParameter (saver, ParamIDs::globalMix, mix);
             juce::String error;
-            ASSERT_TRUE (storeOf (p).savePresetFile (file, error)) << error;
+            ASSERT_TRUE (storeOf (saver).savePresetFile (file, error)) << error;
             mixOf[name] = mix;
-        }
+            present[name] = true;
+        };
+        for (const auto* name : c.files)
+            save (p, name);
         setParameter (p, ParamIDs::globalMix, 0.95f);
 
-        if (c.from == hostState)
+        const auto expectLive = [&] (const char* reads)
         {
-            juce::MemoryBlock state;
-            p.getStateInformation (state);
-            auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-            ASSERT_NE (xml, nullptr);
-            xml->setAttribute ("isStateA", 1);
-            xml->setAttribute ("slotPresetA", c.key);
-            juce::AudioProcessor::copyXmlToBinary (*xml, state);
-            p.setStateInformation (state.getData(), (int) state.getSize());
-        }
-
-        auto* e = &open();
-        DialogRecorder dialogs;
-        if (c.from != hostState)
-        {
-            e->loadPresetIntoActiveSlot (c.key);
-            ASSERT_NEAR (parameterValue (p, ParamIDs::globalMix), mixOf[c.loads], tolerance);
-            if (c.from == loadedBeforeReopening)
+            if (reads != nullptr)
             {
-                close();
-                e = &open();
+                ASSERT_NEAR (parameterValue (p, ParamIDs::globalMix), mixOf.at (reads), tolerance) << reads;
+            }
+        };
+
+        QuarvelAudioProcessorEditor* e = &open();
+        DialogRecorder dialogs;
+        for (const auto& step : c.steps)
+        {
+            SCOPED_TRACE (step.arg != nullptr ? step.arg : "");
+            switch (step.op)
+            {
+                case load:
+                    e->loadPresetIntoActiveSlot (step.arg);
+                    ASSERT_EQ (activeMirror (*e).presetKey, step.arg);
+                    expectLive (step.reads);
+                    break;
+                case switchSlot:
+                    e->handleCommandMessage (EditorCommand::switchSlot);
+                    break;
+                case copyToOther:
+                    e->handleCommandMessage (EditorCommand::copySlotToOther);
+                    break;
+                case closeWindow:
+                    close();
+                    e = nullptr;
+                    break;
+                case openWindow:
+                    e = &open();
+                    break;
+                case hostState:
+                {
+                    juce::MemoryBlock state;
+                    p.getStateInformation (state);
+                    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+                    ASSERT_NE (xml, nullptr);
+                    xml->setAttribute ("isStateA", 1);
+                    xml->setAttribute ("slotPresetA", step.arg);
+                    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+                    p.setStateInformation (state.getData(), (int) state.getSize());
+                    break;
+                }
+                case write:
+                    save (otherProcessor, step.arg);
+                    break;
+                case remove:
+                    ASSERT_TRUE (root.getChildFile (step.arg).deleteFile());
+                    present[step.arg] = false;
+                    break;
+                case makeFolder:
+                    ASSERT_TRUE (root.getChildFile (step.arg).createDirectory());
+                    break;
+                case link:
+                {
+                    const auto target = juce::String (step.reads) == "Factory"
+                                            ? storeOf (p).factoryFolder
+                                            : root.getParentDirectory().getChildFile (step.reads);
+                    ASSERT_TRUE (target.createDirectory());
+                    ASSERT_TRUE (target.createSymbolicLink (root.getChildFile (step.arg), true));
+                    break;
+                }
+                case otherLoads:
+                    other.editor->loadPresetIntoActiveSlot (step.arg);
+                    break;
+                case pasteFromOther:
+                    ASSERT_TRUE (other.editor->copySlotStateToClipboard (other.editor->activeSlot));
+                    ASSERT_TRUE (e->pasteStateIntoSlot (e->activeSlot));
+                    expectLive (step.reads);
+                    break;
+                case stateFromOther:
+                {
+                    juce::MemoryBlock state;
+                    otherProcessor.getStateInformation (state);
+                    p.setStateInformation (state.getData(), (int) state.getSize());
+                    expectLive (step.reads);
+                    break;
+                }
+                case ask:
+                    e->confirmDeletePreset();
+                    ASSERT_EQ (dialogs.last().cancelText, "Cancel") << "the question, not a notice";
+                    break;
+                case answer:
+                    dialogs.answer (1);
+                    break;
             }
         }
-        ASSERT_EQ (activeMirror (*e).presetKey, c.key);
 
-        if (c.removedBeforeQuestion != nullptr)
+        if (c.deleted != nullptr)
+            present.at (c.deleted) = false;
+        for (const auto& [name, there] : present)
+            EXPECT_EQ (root.getChildFile (name).existsAsFile(), there) << name;
+        for (const auto& step : c.steps)
         {
-            ASSERT_TRUE (root.getChildFile (c.removedBeforeQuestion).deleteFile());
+            if (step.op == makeFolder)
+            {
+                EXPECT_TRUE (root.getChildFile (step.arg).isDirectory()) << step.arg;
+            }
         }
-        e->confirmDeletePreset();
-        ASSERT_EQ (dialogs.last().cancelText, "Cancel");
-        if (c.removedBeforeAnswer != nullptr)
-        {
-            ASSERT_TRUE (root.getChildFile (c.removedBeforeAnswer).deleteFile());
-        }
-        dialogs.answer (1);
-
-        const auto is = [] (const char* name, const char* other) { return other != nullptr && std::strcmp (name, other) == 0; };
-        for (const auto* name : c.files)
-        {
-            const bool gone = is (name, c.removedBeforeQuestion) || is (name, c.removedBeforeAnswer) || is (name, c.deleted);
-            EXPECT_EQ (root.getChildFile (name).existsAsFile(), ! gone) << name;
-        }
+        EXPECT_EQ (folderEntries (storeOf (p).factoryFolder).joinIntoString ("\n"), factoryBefore);
         EXPECT_EQ (activeMirror (*e).presetKey, "Factory/Default");
     }
 }

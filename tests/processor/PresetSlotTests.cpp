@@ -103,3 +103,77 @@ TEST_F (PresetProcessorFixture, WithSlotBActiveAPresetNamesSlotBOnly)
     EXPECT_FALSE (processor.dirty[1].load());
     EXPECT_EQ (baselineOf (processor, 1), liveSlotValues (processor));
 }
+
+TEST_F (PresetProcessorFixture, EachSlotKeepsTheFileItsPresetWasLoadedFrom)
+{
+    // Only a load gives a slot its file; whatever else names a slot leaves it with none.
+    processor.prepareToPlay (48000.0, 512);
+    set (ParamIDs::hpfHz, 400);
+    const auto mine = store.userPresetFile ("Mine");
+    juce::String error;
+    ASSERT_TRUE (store.savePresetFile (mine, error)) << error;
+    const auto glue = store.resolvePresetFile ("Factory/Glue Factory");
+    const auto defaultFile = store.resolvePresetFile ("Factory/Default");
+
+    const auto expectSlots = [this] (const juce::String& nameA, const juce::File& fileA, const juce::String& nameB,
+                                     const juce::File& fileB)
+    {
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            juce::String name;
+            juce::File file;
+            processor.getSlotPreset (slot, name, file);
+            EXPECT_EQ (name, slot == 0 ? nameA : nameB) << "slot " << slot;
+            EXPECT_EQ (file.getFullPathName(), (slot == 0 ? fileA : fileB).getFullPathName()) << "slot " << slot;
+        }
+    };
+
+    {
+        SCOPED_TRACE ("construction loads the default into A");
+        expectSlots ("Factory/Default", defaultFile, "Factory/Default", {});
+    }
+    {
+        SCOPED_TRACE ("loads name the live slot with its file; a switch keeps each slot's own");
+        ASSERT_TRUE (store.loadPresetFile (mine));
+        ASSERT_TRUE (processor.switchToSlotB());
+        ASSERT_TRUE (store.loadPresetFile (glue));
+        ASSERT_TRUE (processor.switchToSlotA());
+        expectSlots ("User/Mine", mine, "Factory/Glue Factory", glue);
+    }
+    {
+        SCOPED_TRACE ("a copy carries the file with the settings");
+        ASSERT_TRUE (processor.copySlot (1, 0));
+        expectSlots ("Factory/Glue Factory", glue, "Factory/Glue Factory", glue);
+        ASSERT_TRUE (processor.copySlot (0, 1));
+        expectSlots ("Factory/Glue Factory", glue, "Factory/Glue Factory", glue);
+    }
+    {
+        SCOPED_TRACE ("a paste and a reset leave none");
+        ASSERT_TRUE (store.loadPresetFile (mine));
+        processor.setSlotMeta (0, "User/Mine", false, true, {});
+        ASSERT_TRUE (processor.resetSlotToDefaults (1));
+        expectSlots ("User/Mine", {}, "Factory/Default", {});
+    }
+
+    ASSERT_TRUE (store.loadPresetFile (mine));
+    ASSERT_TRUE (processor.copySlot (0, 1));
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    {
+        SCOPED_TRACE ("a refused host state changes nothing");
+        const char junk[] = "not a state";
+        processor.setStateInformation (junk, (int) sizeof (junk));
+        expectSlots ("User/Mine", mine, "User/Mine", mine);
+    }
+    {
+        SCOPED_TRACE ("a host state leaves none, even one naming the same presets");
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        expectSlots ("User/Mine", {}, "User/Mine", {});
+    }
+    {
+        SCOPED_TRACE ("a name set alone leaves none");
+        ASSERT_TRUE (store.loadPresetFile (mine));
+        processor.setSlotPresetName (0, "User/Mine");
+        expectSlots ("User/Mine", {}, "User/Mine", {});
+    }
+}

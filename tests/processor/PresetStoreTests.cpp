@@ -11,17 +11,22 @@
 
 namespace
 {
-/** A store of its own on the processor's parameters, with its own flags and a record of loaded keys. */
+/** A store of its own on the processor's parameters, with its own flags and a record of what it loaded. */
 struct ProbeStore
 {
     explicit ProbeStore (juce::AudioProcessorValueTreeState& state)
         : store (state, "Havrel-QUARVEL", "QUARVEL", &applying, &suspend,
-                 [this] (const juce::String& key) { loadedKeys.add (key); })
+                 [this] (const juce::String& key, const juce::File& file)
+                 {
+                     loadedKeys.add (key);
+                     loadedFiles.add (file);
+                 })
     {
     }
 
     std::atomic<bool> applying { false }, suspend { false };
     juce::StringArray loadedKeys;
+    juce::Array<juce::File> loadedFiles;
     PresetStore store;
 };
 
@@ -74,6 +79,7 @@ TEST_F (PresetProcessorFixture, UserPresetRoundTripsEveryValueAndIsWrittenWithCr
     ASSERT_TRUE (probe.store.loadPresetFile (file));
     EXPECT_EQ (allValues(), saved);
     EXPECT_EQ (probe.loadedKeys.joinIntoString ("|"), "User/My Preset");
+    EXPECT_EQ (probe.loadedFiles, juce::Array<juce::File> { file });
     EXPECT_FALSE (probe.applying.load() || probe.suspend.load());
 }
 
@@ -317,8 +323,8 @@ TEST_F (PresetProcessorFixture, ResolvesKeysAndBareNames)
 
 TEST_F (PresetProcessorFixture, AKeyWithTheExtensionLoadsThePresetWithoutItButOwnsOnlyItsOwnFile)
 {
-    // Host states written by older versions carry such keys and loading follows them there. What a
-    // key's preset came from is its own file, unless this instance loaded or saved it from another.
+    // Host states written by older versions carry such keys and loading follows them there. A key
+    // with no record of what was read for it owns only its own file.
     const auto user = store.userFolder;
     const auto old = user.getChildFile ("Old.havrel"), mine = user.getChildFile ("Mine.havrel");
     const auto glue = store.factoryFolder.getChildFile ("Glue Factory.havrel");
@@ -340,18 +346,42 @@ TEST_F (PresetProcessorFixture, AKeyWithTheExtensionLoadsThePresetWithoutItButOw
         SCOPED_TRACE (c.key);
         EXPECT_EQ (store.resolvePresetFile (c.key).getFullPathName(), c.resolved.getFullPathName());
         EXPECT_EQ (store.ownPresetFile (c.key).getFullPathName(), c.own.getFullPathName());
-        EXPECT_EQ (store.presetFileOf (c.key).getFullPathName(), c.own.getFullPathName());
     }
-
-    // Remembered under the key as lookups read it: trimmed, "/" separated, letter case kept.
-    store.rememberPresetFile ("User/Old.havrel", old);
-    EXPECT_EQ (store.presetFileOf (" User\\Old.havrel "), old);
-    EXPECT_EQ (store.presetFileOf ("User/Old.HAVREL"), user.getChildFile ("Old.HAVREL.havrel"));
-    store.rememberPresetFile ("User/Old.havrel", {});
-    EXPECT_EQ (store.presetFileOf ("User/Old.havrel"), old) << "an empty file is not remembered";
 
     for (const auto& key : store.listPresetNames())
         EXPECT_EQ (store.ownPresetFile (key), store.resolvePresetFile (key)) << key;
+}
+
+TEST_F (PresetProcessorFixture, OnlyUserPresetFilesOutsideTheFactoryFolderAreDeletable)
+{
+    // Links are followed: a folder of User may really be the Factory folder.
+    const auto user = store.userFolder, root = store.presetsRoot;
+    for (const auto* name : { "User/A.havrel", "User/Sub/B.havrel", "Factory Extra/C.havrel", "Loose.havrel" })
+        writeRaw (root.getChildFile (name), presetXml ({}));
+    ASSERT_TRUE (user.getChildFile ("Folder.havrel").createDirectory());
+    ASSERT_TRUE (store.factoryFolder.createSymbolicLink (user.getChildFile ("ToFactory"), true));
+    ASSERT_TRUE (root.getChildFile ("Factory Extra").createSymbolicLink (user.getChildFile ("ToExtra"), true));
+
+    struct Case { const char* path; bool deletable; };
+    const Case cases[] = {
+        { "User/A.havrel", true },
+        { "User/Sub/B.havrel", true },
+        { "User/ToExtra/C.havrel", true }, // a sibling whose name starts like the factory folder's
+        { "User/Folder.havrel", false },
+        { "User/Missing.havrel", false },
+        { "User/ToFactory/Default.havrel", false },
+        { "Factory/Default.havrel", false },
+        { "Loose.havrel", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (store.isDeletableUserPreset (root.getChildFile (c.path)), c.deletable) << c.path;
+    EXPECT_FALSE (store.isDeletableUserPreset ({}));
+
+    // Without a factory folder, user presets can still go.
+    const auto aside = root.getChildFile ("Factory aside");
+    ASSERT_TRUE (store.factoryFolder.moveFileTo (aside));
+    EXPECT_TRUE (store.isDeletableUserPreset (user.getChildFile ("A.havrel")));
+    ASSERT_TRUE (aside.moveFileTo (store.factoryFolder));
 }
 
 TEST_F (PresetProcessorFixture, KeysNeverResolveOutsideThePresetsFolder)
