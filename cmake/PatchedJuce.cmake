@@ -50,16 +50,6 @@ set (QUARVEL_INSTALLED_JUCE_MODULES "${installedModules}")
 set (patchedRoot "${CMAKE_BINARY_DIR}/patched-juce")
 set (patchedModules "${patchedRoot}/modules")
 
-# JUCE's own CMake lists each module's sources with file(GLOB) from the module's folder, which is
-# the copy in the build folder, without escaping it: there every module would build from nothing.
-if (patchedModules MATCHES "[][*?]")
-    message (FATAL_ERROR "The build folder ${CMAKE_BINARY_DIR} has one of the characters [ ] * ? in its path. "
-                         "JUCE ${quarvelJuceVersion}'s CMake reads them as wildcards when it lists the sources "
-                         "of its modules, which the build copies into that folder, so JUCE cannot be built "
-                         "there. Configure in a build folder whose path has none of them, for example: "
-                         "cmake -S \"${CMAKE_SOURCE_DIR}\" -B ~/quarvel-build")
-endif()
-
 set (patchesFolder "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
 quarvel_glob_escape (patchesGlob "${patchesFolder}")
 file (GLOB quarvelJucePatches CONFIGURE_DEPENDS "${patchesGlob}/*.patch")
@@ -142,7 +132,7 @@ if (copyAgain)
 
     # The copy keeps the installed times, which may be older than objects built from a differently
     # patched copy: make every file newer, so nothing stale is linked. (No wildcard in this path:
-    # checked above.)
+    # CheckPaths.cmake refuses such build folders.)
     file (GLOB_RECURSE copiedFiles LIST_DIRECTORIES false "${patchedModules}/*")
     file (TOUCH_NOCREATE ${copiedFiles})
 
@@ -161,12 +151,18 @@ configure_file ("${QUARVEL_JUCE_CMAKE_DIR}/JUCEConfigVersion.cmake" "${patchedRo
 
 # find_package takes a JUCE_DIR already in the cache before any path it is given: a folder first
 # configured with the installed package would go on building against it. One given on the command
-# line is not used either, and the user is told so.
-if (DEFINED CACHE{JUCE_DIR} AND NOT "$CACHE{JUCE_DIR}" STREQUAL "${patchedRoot}/cmake")
-    message (WARNING "JUCE_DIR ($CACHE{JUCE_DIR}) is not used. QUARVEL builds against JUCE ${quarvelJuceVersion} "
-                     "from ${QUARVEL_JUCE_CMAKE_DIR}, copied and patched into ${patchedRoot}. To use "
-                     "another installed JUCE ${quarvelJuceVersion}, set QUARVEL_JUCE_CMAKE_DIR to the folder "
-                     "of its JUCEConfig.cmake.")
+# line is not used either, and the user is told so; the installed package such a folder remembers
+# is the one the copy is made from, which needs no word.
+if (DEFINED CACHE{JUCE_DIR})
+    file (REAL_PATH "$CACHE{JUCE_DIR}" givenJuce)
+    file (REAL_PATH "${QUARVEL_JUCE_CMAKE_DIR}" installedJuce)
+    file (REAL_PATH "${patchedRoot}/cmake" patchedJuce)
+    if (NOT givenJuce STREQUAL installedJuce AND NOT givenJuce STREQUAL patchedJuce)
+        message (WARNING "JUCE_DIR ($CACHE{JUCE_DIR}) is not used. QUARVEL builds against JUCE ${quarvelJuceVersion} "
+                         "from ${QUARVEL_JUCE_CMAKE_DIR}, copied and patched into ${patchedRoot}. To use "
+                         "another installed JUCE ${quarvelJuceVersion}, set QUARVEL_JUCE_CMAKE_DIR to the "
+                         "folder of its JUCEConfig.cmake.")
+    endif()
 endif()
 unset (JUCE_DIR CACHE)
 find_package (JUCE ${quarvelJuceVersion} CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${patchedRoot}/cmake")

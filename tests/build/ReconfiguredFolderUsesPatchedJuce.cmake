@@ -2,7 +2,8 @@
 # the patches came in were) must, once configured again, compile the patched copy of JUCE: the
 # plug-in's VST3 wrapper from patched-juce/, nothing from the installed modules. A package folder it
 # remembers that is gone (another JUCE was installed then) is looked up again, and JUCE_DIR does not
-# stay in the cache, where a later find_package would take it first.
+# stay in the cache, where a later find_package would take it first. The JUCE_DIR it remembers
+# names the installed package, so the configure does not warn that it is not used.
 #
 # cmake -DSOURCE_DIR=... -DFOLDER=... -DGENERATOR=... -DINSTALLED_PACKAGE=... -DINSTALLED_MODULES=... -P this file
 
@@ -15,9 +16,13 @@ endforeach()
 file (REMOVE_RECURSE "${FOLDER}")
 file (MAKE_DIRECTORY "${FOLDER}")
 
-# What find_package (JUCE CONFIG) leaves in a cache when it finds the installed package.
+# What find_package (JUCE CONFIG) leaves in a cache when it finds the installed package, here
+# through another path to it, as /lib is to /usr/lib on Debian.
+get_filename_component (packageParent "${INSTALLED_PACKAGE}" DIRECTORY)
+get_filename_component (packageName "${INSTALLED_PACKAGE}" NAME)
+file (CREATE_LINK "${packageParent}" "${FOLDER}/packages" SYMBOLIC)
 file (WRITE "${FOLDER}/CMakeCache.txt"
-    "JUCE_DIR:PATH=${INSTALLED_PACKAGE}\n"
+    "JUCE_DIR:PATH=${FOLDER}/packages/${packageName}\n"
     "QUARVEL_JUCE_CMAKE_DIR:PATH=${FOLDER}/uninstalled/JUCE-7.0.5\n"
     "CMAKE_BUILD_TYPE:STRING=Release\n")
 
@@ -29,6 +34,11 @@ execute_process (
     ERROR_VARIABLE output)
 if (NOT result EQUAL 0)
     message (FATAL_ERROR "configuring the folder again failed:\n${output}")
+endif()
+# The user never set that JUCE_DIR: the copy is made from the very package it names.
+string (REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+if (flat MATCHES "JUCE_DIR \\(")
+    message (FATAL_ERROR "configuring the folder again warns about a JUCE_DIR the user never set:\n${output}")
 endif()
 
 file (STRINGS "${FOLDER}/CMakeCache.txt" cached REGEX "^(JUCE_DIR|QUARVEL_JUCE_CMAKE_DIR):")
