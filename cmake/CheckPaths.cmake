@@ -18,6 +18,15 @@ function (quarvel_chars_in path chars out)
     set (${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Appends "The <kind> <path> has <found> in its path. <reason>" to problems when the path holds any
+# of chars.
+function (quarvel_refuse_chars problems kind path chars reason)
+    quarvel_chars_in ("${path}" "${chars}" found)
+    if (found)
+        set (${problems} "${${problems}}The ${kind} ${path} has ${found} in its path. ${reason}\n" PARENT_SCOPE)
+    endif()
+endfunction()
+
 function (quarvel_check_paths)
     set (checkout "${CMAKE_SOURCE_DIR}")
     set (build "${CMAKE_BINARY_DIR}")
@@ -26,14 +35,8 @@ function (quarvel_check_paths)
 
     # CMake splits its lists at ; wherever a path is expanded unquoted.
     set (listReason "CMake reads ; as the separator of its lists, so the path falls apart where the build lists files in it.")
-    quarvel_chars_in ("${checkout}" ";" found)
-    if (found)
-        string (APPEND checkoutProblems "The checkout ${checkout} has ; in its path. ${listReason}\n")
-    endif()
-    quarvel_chars_in ("${build}" ";" found)
-    if (found)
-        string (APPEND buildProblems "The build folder ${build} has ; in its path. ${listReason}\n")
-    endif()
+    quarvel_refuse_chars (checkoutProblems "checkout" "${checkout}" ";" "${listReason}")
+    quarvel_refuse_chars (buildProblems "build folder" "${build}" ";" "${listReason}")
 
     # CMake's lists also keep a ; between [ and ] unsplit: a bracket without its partner runs every
     # following file of a list into one.
@@ -55,34 +58,19 @@ function (quarvel_check_paths)
                                         "source folders.\n")
     endif()
 
-    quarvel_chars_in ("${checkout}" "\"" found)
-    if (found)
-        string (APPEND checkoutProblems "The checkout ${checkout} has \" in its path. CMake writes it unescaped "
-                                        "into the script that looks for new sources before every build, so "
-                                        "every build fails or runs the configure again without end.\n")
-    endif()
-    quarvel_chars_in ("${build}" "\"" found)
-    if (found)
-        string (APPEND buildProblems "The build folder ${build} has \" in its path. CMake writes it unescaped into "
-                                     "the projects of its own compiler checks, which then fail.\n")
-    endif()
+    quarvel_refuse_chars (checkoutProblems "checkout" "${checkout}" "\""
+                          "CMake writes it unescaped into the script that looks for new sources before every "
+                          "build, so every build fails or runs the configure again without end.")
+    quarvel_refuse_chars (buildProblems "build folder" "${build}" "\""
+                          "CMake writes it unescaped into the projects of its own compiler checks, which then fail.")
 
     set (pipeReason "Ninja and make both read | in a file's path as their own syntax, and CMake writes it into their build files unescaped.")
-    quarvel_chars_in ("${checkout}" "|" found)
-    if (found)
-        string (APPEND checkoutProblems "The checkout ${checkout} has | in its path. ${pipeReason}\n")
-    endif()
-    quarvel_chars_in ("${build}" "|" found)
-    if (found)
-        string (APPEND buildProblems "The build folder ${build} has | in its path. ${pipeReason}\n")
-    endif()
+    quarvel_refuse_chars (checkoutProblems "checkout" "${checkout}" "|" "${pipeReason}")
+    quarvel_refuse_chars (buildProblems "build folder" "${build}" "|" "${pipeReason}")
 
-    quarvel_chars_in ("${build}" "#<>" found)
-    if (found)
-        string (APPEND buildProblems "The build folder ${build} has ${found} in its path. CMake allows none of "
-                                     "# < > in the files a custom command writes, and JUCE's step that embeds the "
-                                     "plug-in's fonts and images writes its sources there.\n")
-    endif()
+    quarvel_refuse_chars (buildProblems "build folder" "${build}" "#<>"
+                          "CMake allows none of # < > in the files a custom command writes, and JUCE's step that "
+                          "embeds the plug-in's fonts and images writes its sources there.")
 
     # JUCE's own CMake lists each module's sources with file(GLOB) from the module's folder, which is
     # the copy in the build folder, without escaping it: there every module would build from nothing.

@@ -21,7 +21,19 @@ quarvel_glob_escape (sourceGlob "${SOURCE_DIR}")
 file (REMOVE_RECURSE "${FOLDER}")
 file (MAKE_DIRECTORY "${FOLDER}")
 
-# Configures; output has its spacing flattened, since CMake wraps messages where paths make lines long.
+# Fails unless a command succeeded or failed as expected (failed and passed say which in the
+# message). Output has its spacing flattened, since CMake wraps messages where paths make lines long.
+# Commands run where they are written: a path holding ; would not survive being passed on in a list.
+function (expect_result result output expectSuccess what failed passed)
+    if (expectSuccess AND NOT result EQUAL 0)
+        message (FATAL_ERROR "${what}: ${failed}:\n${output}")
+    elseif (NOT expectSuccess AND result EQUAL 0)
+        message (FATAL_ERROR "${what}: ${passed}:\n${output}")
+    endif()
+    string (REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+    set (flat "${flat}" PARENT_SCOPE)
+endfunction()
+
 function (configure source build expectSuccess what)
     execute_process (
         COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}"
@@ -29,12 +41,7 @@ function (configure source build expectSuccess what)
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
-    if (expectSuccess AND NOT result EQUAL 0)
-        message (FATAL_ERROR "${what}: configure failed:\n${output}")
-    elseif (NOT expectSuccess AND result EQUAL 0)
-        message (FATAL_ERROR "${what}: configure succeeded:\n${output}")
-    endif()
-    string (REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+    expect_result ("${result}" "${output}" ${expectSuccess} "${what}" "configure failed" "configure succeeded")
     set (output "${output}" PARENT_SCOPE)
     set (flat "${flat}" PARENT_SCOPE)
 endfunction()
@@ -115,12 +122,8 @@ function (check_layering source expectSuccess what)
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
-    if (expectSuccess AND NOT result EQUAL 0)
-        message (FATAL_ERROR "${what}: the layering check failed:\n${output}")
-    elseif (NOT expectSuccess AND result EQUAL 0)
-        message (FATAL_ERROR "${what}: the layering check passed:\n${output}")
-    endif()
-    string (REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
+    expect_result ("${result}" "${output}" ${expectSuccess} "${what}" "the layering check failed"
+                   "the layering check passed")
     set (output "${output}" PARENT_SCOPE)
     set (flat "${flat}" PARENT_SCOPE)
 endfunction()
